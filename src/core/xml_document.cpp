@@ -906,15 +906,50 @@ bool passesLengthCheck(const std::string& text, std::size_t byteCount)
     return length >= static_cast<long long>(byteCount / 2) - 20;
 }
 
+namespace {
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
+        if (put < 0) {
+            if (errno != EINTR)
+                return false;
+        } else if (put == 0) {
+            return false;
+        } else {
+            written += static_cast<size_t>(put);
+        }
+    }
+    return true;
+}
+
+// Rewrites a file that has other hard links in place, so that every name keeps showing it.
+bool rewriteInPlace(const std::string& target, const std::string& text)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+} // namespace
+
 bool writeXmlFile(const std::string& path, const std::string& text)
 {
     // Written to a fresh file beside the target and renamed over it at the end, so a failed
     // write (full disk, size limit) never leaves a truncated file in place of a good one. An
     // existing target must be a regular file (a device, pipe or folder is never replaced); a
-    // symbolic link is followed so that the file it names is the one replaced.
+    // symbolic link is followed so that the file it names is the one replaced, and the new
+    // file keeps the old one's permissions (and owner, where the process may set it).
     std::string target = path;
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    const bool existed = ::stat(path.c_str(), &info) == 0;
+    if (existed) {
         if (!S_ISREG(info.st_mode))
             return false;
         char* real = ::realpath(path.c_str(), nullptr);
@@ -940,23 +975,24 @@ bool writeXmlFile(const std::string& path, const std::string& text)
     }
     if (fd < 0)
         return false;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
-        if (put < 0) {
-            if (errno != EINTR)
-                ok = false;
-        } else if (put == 0) {
-            ok = false;
-        } else {
-            written += static_cast<size_t>(put);
+    bool ok = writeAll(fd, text);
+    if (ok && existed) {
+        if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Another owner cannot be given away; the permissions are kept all the same.
         }
+        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
     }
     if (ok && ::fsync(fd) != 0)
         ok = false;
     if (::close(fd) != 0)
         ok = false;
+    if (ok && existed && info.st_nlink > 1) {
+        // The whole text fitted into the temporary file; the linked file is rewritten in place
+        // and the temporary file goes.
+        ok = rewriteInPlace(target, text);
+        ::unlink(temporary.c_str());
+        return ok;
+    }
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
         ok = false;
     if (!ok)

@@ -100,7 +100,9 @@ bool passesLengthCheck(const std::string& text, std::size_t byteCount);
 // Writes the document text byte for byte, without a byte-order mark. False on any failure. The
 // text goes to a temporary file in the same folder that is then renamed over the target, so a
 // failed write leaves an existing file untouched; a target that exists but is not a regular
-// file is refused, and a symbolic link is written through.
+// file is refused, and a symbolic link is written through. A replaced file keeps its
+// permissions; a file with other hard links is rewritten in place once the text has been
+// written out in full, so every link shows the new text.
 bool writeXmlFile(const std::string& path, const std::string& text);
 
 } // namespace pictavo

@@ -663,6 +663,38 @@ TEST(XmlDocumentFile, WritesBytesUnchangedAndReplacesOldFile)
               2);
 }
 
+TEST(XmlDocumentFile, ReplacedFileKeepsItsModeAndItsLinks)
+{
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const std::string path = dir.file("p.prg");
+    ASSERT_TRUE(test::writeFile(path, "old"));
+    const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::others_read};
+    for (const fs::perms mode : modes) {
+        fs::permissions(path, mode);
+        ASSERT_TRUE(writeXmlFile(path, "<a/>"));
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+    }
+    // Through a symbolic link the target keeps its mode too.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string link = dir.file("link.prg");
+    fs::create_symlink(path, link);
+    ASSERT_TRUE(writeXmlFile(link, "<b/>"));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // A hard link keeps showing the same file.
+    const std::string hard = dir.file("hard.prg");
+    fs::create_hard_link(path, hard);
+    ASSERT_TRUE(writeXmlFile(hard, "<c/>"));
+    EXPECT_EQ(test::readFile(path), "<c/>");
+    EXPECT_EQ(test::readFile(hard), "<c/>");
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
 TEST(XmlDocumentFile, WriteFailuresAreReported)
 {
     test::TempDir dir;
