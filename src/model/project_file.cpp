@@ -461,6 +461,18 @@ bool readProjectFile(Project& project, const MusicTrackAdder& addMusic)
 
 } // namespace
 
+std::string projectFileWorkingFolder(const std::string& path)
+{
+    std::string text;
+    if (path.empty() || !readXmlFile(path, text))
+        return std::string();
+    XmlDocument document;
+    if (!document.setText(text) || !document.findElement(kProjectRootElement) ||
+        !document.enterElement() || !document.findElement("Working Path"))
+        return std::string();
+    return document.elementData();
+}
+
 std::string projectDocumentText(const Project& project)
 {
     ProjectWriter writer;

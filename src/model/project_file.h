@@ -21,6 +21,10 @@ using MusicTrackAdder = std::function<void(Slideshow& slideshow, const std::stri
 // paths, settings, transition, adjustments and edits, one element per line.
 std::string projectDocumentText(const Project& project);
 
+// The working folder a project file names ("Working Path"); empty when the file cannot be read
+// or parsed, or names none.
+std::string projectFileWorkingFolder(const std::string& path);
+
 // Writes the project to its projectFile when it is modified. False when the project is not
 // modified (nothing is written) or the file cannot be written (no message; an existing file
 // stays as it was and the project stays modified). On success the project is no longer

@@ -305,11 +305,16 @@ void Slideshow::setMusicFile(const std::string& extension, const std::string& fo
 
 void Slideshow::rebase(const std::string& folder)
 {
+    rebaseOwnFiles(folder);
+    for (auto& photo : photos_)
+        photo->rebase(folder);
+}
+
+void Slideshow::rebaseOwnFiles(const std::string& folder)
+{
     setPaths(folder);
     for (AudioTrack& track : music_)
         track.mp2Path = folder + "/" + safeFileName(track.name) + ".mp2";
-    for (auto& photo : photos_)
-        photo->rebase(folder);
 }
 
 } // namespace pictavo

@@ -102,6 +102,9 @@ public:
     // Re-points every temporary file under folder: the slideshow's files, the tracks' MP2
     // files and the photos' working copies.
     void rebase(const std::string& folder);
+    // The same for the slideshow's own files and its tracks' MP2 files only; the photos keep
+    // their working copies where they are.
+    void rebaseOwnFiles(const std::string& folder);
 
 private:
     void markModified();

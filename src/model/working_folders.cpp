@@ -1,12 +1,13 @@
 #include "model/working_folders.h"
 
 #include "core/app_paths.h"
-#include "core/decimal.h"
 #include "core/log.h"
 #include "model/project.h"
+#include "model/project_file.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -56,10 +57,9 @@ void removeFolderTree(const std::string& folder)
         writeLog("cannot remove the folder " + folder + ": " + error.message());
 }
 
-// Moves one file into a folder under its own name; an existing file there is never replaced.
-bool moveFileInto(const fs::path& file, const fs::path& folder)
+// Moves a file to target; an existing file there is never replaced.
+bool moveFileTo(const fs::path& file, const fs::path& target)
 {
-    const fs::path target = folder / file.filename();
     std::error_code error;
     if (fs::exists(fs::symlink_status(target, error)))
         return false;
@@ -72,6 +72,71 @@ bool moveFileInto(const fs::path& file, const fs::path& folder)
         return false;
     fs::remove(file, error);
     return !error;
+}
+
+// "<folder>/<name>", or "<folder>/<stem>_<n><extension>" for the first n whose name is free.
+fs::path freeNameIn(const fs::path& folder, const fs::path& name)
+{
+    fs::path candidate = folder / name;
+    std::error_code error;
+    for (int n = 1; fs::exists(fs::symlink_status(candidate, error)); ++n)
+        candidate =
+            folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+    return candidate;
+}
+
+// The number of a "Project_<number>" folder: its leading decimal digits (after white space and
+// a sign, as the program reads numbers), 0 without digits or for a negative number, and
+// kHighestFolderNumber for anything beyond it.
+constexpr unsigned long long kHighestFolderNumber = 999'999'999'999'999'999ULL;
+
+unsigned long long projectFolderNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            return 0;
+        ++i;
+    }
+    unsigned long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value >= kHighestFolderNumber)
+            return kHighestFolderNumber;
+    }
+    return value;
+}
+
+// True when a project file in one of the folders where project files are kept names the
+// working folder: such a folder belongs to a saved project and is never cleaned away.
+bool namedBySavedProject(const Project& project, const fs::path& working)
+{
+    std::vector<fs::path> folders;
+    if (!project.projectFile().empty())
+        folders.push_back(normalised(fs::absolute(project.projectFile()).string()).parent_path());
+    folders.push_back(working.parent_path());
+    folders.push_back(working);
+    constexpr int kMostFilesRead = 1000;
+    int filesRead = 0;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        if (std::find(folders.begin(), folders.begin() + f, folders[f]) != folders.begin() + f)
+            continue;
+        std::error_code error;
+        for (fs::directory_iterator it(folders[f], error), end; !error && it != end;
+             it.increment(error)) {
+            std::error_code statusError;
+            if (it->path().extension() != ".prg" || !it->is_regular_file(statusError))
+                continue;
+            if (++filesRead > kMostFilesRead)
+                return true; // too many to tell: keep the folder
+            const std::string named = projectFileWorkingFolder(it->path().string());
+            if (!named.empty() && normalised(named) == working)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -91,16 +156,24 @@ bool isProjectTempFolder(const std::string& path, const std::string& workingFold
 
 std::string nextProjectFolder(const std::string& base)
 {
-    long long highest = 0;
+    unsigned long long highest = 0;
     std::error_code error;
     for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, kProjectFolderPrefix.size(), kProjectFolderPrefix) != 0)
             continue;
-        highest = std::max<long long>(
-            highest, decimalValue(std::string_view(name).substr(kProjectFolderPrefix.size())));
+        highest = std::max(highest, projectFolderNumber(std::string_view(name).substr(
+                                        kProjectFolderPrefix.size())));
     }
-    return base + "/" + std::string(kProjectFolderPrefix) + std::to_string(highest + 1);
+    // A number past every one in use; should the numbers run out, the lowest free one. A
+    // folder that exists is never handed out, whatever its name says.
+    unsigned long long number = highest < kHighestFolderNumber ? highest + 1 : 1;
+    auto folderOf = [&base](unsigned long long n) {
+        return base + "/" + std::string(kProjectFolderPrefix) + std::to_string(n);
+    };
+    while (fs::exists(fs::symlink_status(folderOf(number), error)))
+        ++number;
+    return folderOf(number);
 }
 
 std::string nextProjectFile(const std::string& folder)
@@ -142,6 +215,20 @@ void changeWorkingFolder(Project& project, const std::string& base)
     const fs::path newPath = normalised(newTemp);
     const bool ownTemp = isProjectTempFolder(oldTemp, oldPath.parent_path().string());
 
+    // The photos' working copies in the old folder. Each is moved (under a new name when the
+    // new folder already holds one of its name) and its photos follow it; a photo whose copy
+    // was not moved keeps its path.
+    std::map<fs::path, std::vector<PhotoItem*>> copies;
+    for (int i = 0; i < project.slideshowCount(); ++i) {
+        Slideshow& slideshow = *project.slideshow(i);
+        for (int p = 0; p < slideshow.photoCount(); ++p) {
+            PhotoItem& photo = *slideshow.photo(p);
+            if (photo.workingPath != photo.originalPath && !photo.workingPath.empty() &&
+                normalised(photo.workingPath).parent_path() == oldPath)
+                copies[normalised(photo.workingPath).filename()].push_back(&photo);
+        }
+    }
+
     std::error_code error;
     fs::create_directories(newTemp, error);
     bool everyFileMoved = true;
@@ -157,10 +244,17 @@ void changeWorkingFolder(Project& project, const std::string& base)
         if (error)
             everyFileMoved = false;
         for (const fs::path& file : files) {
-            if (!moveFileInto(file, newTemp)) {
+            const auto copy = copies.find(file.filename());
+            const fs::path target = copy != copies.end() ? freeNameIn(newTemp, file.filename())
+                                                         : fs::path(newTemp) / file.filename();
+            if (!moveFileTo(file, target)) {
                 writeLog("cannot move " + file.string() + " to " + newTemp);
                 everyFileMoved = false;
+                continue;
             }
+            if (copy != copies.end())
+                for (PhotoItem* photo : copy->second)
+                    photo->workingPath = target.string();
         }
     }
 
@@ -177,7 +271,7 @@ void changeWorkingFolder(Project& project, const std::string& base)
     project.defaults().tempFolder = newTemp;
     project.defaults().outputFolder = base + "/Output";
     for (int i = 0; i < project.slideshowCount(); ++i)
-        project.slideshow(i)->rebase(newTemp);
+        project.slideshow(i)->rebaseOwnFiles(newTemp);
 }
 
 void cleanUnsavedProject(Project& project)
@@ -187,6 +281,11 @@ void cleanUnsavedProject(Project& project)
         fs::exists(fs::symlink_status(project.projectFile(), error)))
         return;
     const std::string& working = project.folders().workingFolder;
+    if (!working.empty() && namedBySavedProject(project, normalised(working))) {
+        writeLog("the working folder " + working +
+                 " belongs to a saved project; it is not cleaned away");
+        return;
+    }
     const std::string& temp = project.defaults().tempFolder;
     if (isProjectTempFolder(temp, working))
         removeFolderTree(temp);

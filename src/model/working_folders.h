@@ -25,10 +25,13 @@ void newProjectFolders(Project& project);
 // The settings dialog chose the working folder base (and has already set it): the temp folder
 // becomes "<base>/temp", the files of the old temp folder are moved into it, the old temp
 // folder is removed, the output folder becomes "<base>/Output" and every slideshow re-points
-// its temporary files and working copies into the new temp folder. Nothing happens when the
-// temp folder stays the same. Files are moved only out of a folder named "temp" (a project's
-// temp folder; a hand-made temp path naming any other folder is left alone), and that folder is
-// removed only when every file in it was moved and the new temp folder does not lie inside it.
+// its temporary files into the new temp folder. Nothing happens when the temp folder stays the
+// same. Files are moved only out of a folder named "temp" (a project's temp folder; a
+// hand-made temp path naming any other folder is left alone), and that folder is removed only
+// when every file in it was moved and the new temp folder does not lie inside it. Nothing in
+// the new folder is ever replaced: a photo's working copy whose name is taken there moves
+// under a free name ("<stem>_<n>"); any other file of a taken name stays behind. A photo is
+// re-pointed only when its working copy was actually moved.
 void changeWorkingFolder(Project& project, const std::string& base);
 
 // Removes the folders of a project that was never saved (its project file does not exist):

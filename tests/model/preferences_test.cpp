@@ -3,8 +3,10 @@
 #include "core/notifier.h"
 #include "core/random.h"
 #include "core/xml_document.h"
+#include "model/file_names.h"
 #include "model/preferences_file.h"
 #include "model/project.h"
+#include "model/project_file.h"
 #include "model/working_folders.h"
 #include "model_fixtures.h"
 #include "profiles/profile_catalogue.h"
@@ -369,6 +371,55 @@ TEST_F(PreferencesTest, ProjectFoldersAndFilesAreNumberedAboveTheExistingOnes)
     EXPECT_EQ(nextProjectFile(dir.path()), dir.file("project2.prg"));
 }
 
+TEST_F(PreferencesTest, ProjectFolderNumbersNeverRunIntoAnExistingFolder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"past the int range", {"Project_2147483647", "Project_2147483648"}, "Project_2147483649"},
+        {"a number too large for any integer",
+         {"Project_99999999999999999999999", "Project_1"},
+         "Project_2"},
+        {"leading zeros name the same number", {"Project_007"}, "Project_8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir base;
+        for (const std::string& name : c.present)
+            fs::create_directories(base.file(name));
+        const std::string next = nextProjectFolder(base.path());
+        EXPECT_EQ(next, base.file(c.expected));
+        EXPECT_FALSE(exists(next));
+    }
+}
+
+TEST_F(PreferencesTest, CleaningNeverRemovesTheFolderOfASavedProject)
+{
+    // A project saved in the folder with the highest number an int holds, plus one.
+    fs::create_directories(dir.file("Project_2147483647"));
+    auto saved = start();
+    ASSERT_EQ(saved->folders().workingFolder, dir.file("Project_2147483648"));
+    ASSERT_TRUE(put(saved->defaults().tempFolder + "/cover.bmp", "cover"));
+    ASSERT_EQ(saved->addSlideshow("Trip"), 0);
+    ASSERT_TRUE(saveProject(*saved, false));
+
+    // The next start gets a folder of its own; its clean-up leaves the saved one alone.
+    auto next = start();
+    EXPECT_NE(next->folders().workingFolder, saved->folders().workingFolder);
+    cleanUnsavedProject(*next);
+    EXPECT_EQ(test::readFile(saved->defaults().tempFolder + "/cover.bmp"), "cover");
+
+    // Even an unsaved project that was pointed at the saved project's folders keeps them.
+    Project stray;
+    stray.setProjectFile(dir.file("never-saved.prg"));
+    useWorkingFolder(stray, saved->folders().workingFolder);
+    cleanUnsavedProject(stray);
+    EXPECT_EQ(test::readFile(saved->defaults().tempFolder + "/cover.bmp"), "cover");
+}
+
 TEST_F(PreferencesTest, NewProjectFoldersCreatesAllThree)
 {
     auto project = start();
@@ -429,6 +480,46 @@ TEST_F(WorkingFolderTest, OldTempFolderStaysWhenItsFilesCouldNotAllMove)
     changeWorkingFolder(*project, chosen);
     EXPECT_EQ(test::readFile(chosen + "/temp/notes.txt"), "theirs");
     EXPECT_EQ(test::readFile(oldTemp + "/notes.txt"), "keep me");
+}
+
+TEST_F(WorkingFolderTest, AWorkingCopyWhoseNameIsTakenMovesUnderAFreeName)
+{
+    const std::string chosen = dir.file("chosen");
+    const std::string name = fs::path(photo().workingPath).filename().string();
+    const std::string copyBytes = test::readFile(photo().workingPath);
+    ASSERT_TRUE(put(chosen + "/temp/" + name, "someone else's picture"));
+    changeWorkingFolder(*project, chosen);
+    EXPECT_EQ(test::readFile(chosen + "/temp/" + name), "someone else's picture");
+    EXPECT_EQ(folderOf(photo().workingPath), chosen + "/temp");
+    EXPECT_NE(photo().workingPath, chosen + "/temp/" + name);
+    EXPECT_EQ(test::readFile(photo().workingPath), copyBytes);
+}
+
+TEST_F(WorkingFolderTest, PhotosWhoseCopiesWereNotMovedKeepTheirPaths)
+{
+    // A copy outside the temp folder (a hand-made project file) and a temp path that is not a
+    // project's own: nothing is moved, so nothing is re-pointed.
+    const std::string elsewhere = dir.file("edits/photo_edit.png");
+    ASSERT_TRUE(put(elsewhere, test::readFile(photo().workingPath)));
+    PhotoItem& other = photo();
+    const std::string ownCopy = other.workingPath;
+    ASSERT_EQ(project->addSlideshow("Other"), 0);
+    ASSERT_EQ(project->slideshow(1)->addPhoto(dir.file("photo.png"), project->defaults()), 0);
+    PhotoItem& edited = *project->slideshow(1)->photo(0);
+    edited.workingPath = elsewhere;
+
+    const std::string documents = dir.file("documents");
+    fs::create_directories(documents);
+    project->defaults().tempFolder = documents;
+    changeWorkingFolder(*project, dir.file("chosen"));
+    EXPECT_EQ(other.workingPath, ownCopy);
+    EXPECT_TRUE(exists(other.workingPath));
+    EXPECT_EQ(edited.workingPath, elsewhere);
+
+    // From the project's own temp folder only the copies that lay in it follow.
+    changeWorkingFolder(*project, dir.file("again"));
+    EXPECT_EQ(edited.workingPath, elsewhere);
+    EXPECT_EQ(other.workingPath, ownCopy);
 }
 
 TEST_F(WorkingFolderTest, FilesOfAForeignTempPathAreNotMoved)
