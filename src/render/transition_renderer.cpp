@@ -28,6 +28,7 @@ int TransitionRenderer::run(RenderJob& job)
     loadPhotoFrame(job);
     begin(job);
 
+    const int firstCounter = job.counter;
     int result = kResultOk;
     if (frames_ > 0 && freezesIncomingPhoto())
         advanceMotion(job.photo, frames_, effect_, background_);
@@ -42,8 +43,13 @@ int TransitionRenderer::run(RenderJob& job)
             break;
     }
     // The incoming photo alone: it is the whole frame, so it is drawn straight onto the canvas.
+    // A frozen photo was shown turned by frames x stepAngle (the rotating zooms); its display
+    // frames turn on from there, one step a frame, rather than from the counter, so the picture
+    // does not jump.
+    const int angleOffset = frames_ > 0 && freezesIncomingPhoto() ? firstCounter - 1 : 0;
     for (int k = std::max(frames_, 0); result == kResultOk && k < job.stepFrames; ++k) {
-        composeMotionFrameInto(job.photo, job.counter++, effect_, background_, job.canvas);
+        composeMotionFrameInto(job.photo, job.counter++ - angleOffset, effect_, background_,
+                               job.canvas);
         result = emitFrame(job);
     }
 

@@ -361,11 +361,13 @@ public:
     int ended = 0;
     int parameter = -1;
     int framesSeen = -1;
+    PhotoFrame atBegin; // the incoming photo as loaded, before any motion
 
 protected:
     bool freezesIncomingPhoto() const override { return frozen_; }
-    void begin(RenderJob&) override
+    void begin(RenderJob& job) override
     {
+        atBegin = job.photo;
         ++began;
         parameter = firstParameter();
         framesSeen = frames();
@@ -438,6 +440,58 @@ TEST(TransitionStep, MovingOrFrozenIncomingPhotoAndReleaseOnEveryPath)
             moveMotion(expected, 20, 0);
             EXPECT_NEAR(fixture.job.photo.drawX, expected.drawX, 0.01);
         }
+    }
+}
+
+TEST(TransitionStep, RotatingZoomsTurnOnWithoutAJumpAfterTheTransition)
+{
+    // The incoming photo is photo 5, so its counter starts well away from 0.
+    struct Case {
+        bool frozen;
+        ImageEffectType motion;
+    };
+    const Case cases[] = {{true, 18}, {true, 19}, {false, 18}, {false, 19}};
+    constexpr int kIndex = 5;
+    constexpr int kTransitionFrames = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frozen " << c.frozen << " motion " << c.motion);
+        TempDir dir;
+        std::vector<PhotoSpec> specs(kIndex + 1, PhotoSpec{kRed, 1, 1});
+        specs[kIndex] = {kGreen, 1, 1, kTransitionAlpha, 0, c.motion};
+        const auto slideshow = makeSlideshow(dir, specs);
+        QImage pattern(128, 96, QImage::Format_RGB32); // turning shows on every edge
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 96; ++y)
+                pattern.setPixel(x, y, qRgb(x * 2, y * 2, (x + y) % 256));
+        ASSERT_TRUE(
+            pattern.save(QString::fromStdString(slideshow->photo(kIndex)->workingPath), "PNG"));
+        RecordingSink sink;
+        sink.keepFrames = true;
+        ProductionFixture fixture(*slideshow, sink);
+        fixture.job.counter = kIndex;
+        fixture.job.stepFrames = 20;
+        fixture.job.transitionFrames = kTransitionFrames;
+        ProbeTransition probe(c.frozen);
+        ASSERT_EQ(probe.run(fixture.job), kResultOk);
+        ASSERT_EQ(sink.kept.size(), 20u);
+
+        // Where the last transition frame left the picture, turned one step further.
+        const PhotoFrame& start = probe.atBegin;
+        const double lastAngle =
+            c.frozen ? kTransitionFrames * static_cast<double>(start.stepAngle)
+                     : (kIndex + kTransitionFrames - 1) * static_cast<double>(start.stepAngle);
+        PhotoFrame expected = start;
+        if (c.frozen) {
+            moveMotion(expected, kTransitionFrames, c.motion); // all at once, as it was shown
+        } else {
+            for (int k = 0; k < kTransitionFrames; ++k)
+                moveMotion(expected, 1, c.motion);
+        }
+        moveMotion(expected, 1, c.motion);
+        QImage continued(64, 48, QImage::Format_RGB32);
+        drawMotionPicture(expected, c.motion, kDefaultBackground,
+                          lastAngle + static_cast<double>(start.stepAngle), continued);
+        EXPECT_EQ(sink.kept[kTransitionFrames].convertToFormat(QImage::Format_RGB32), continued);
     }
 }
 
