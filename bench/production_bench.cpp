@@ -232,7 +232,7 @@ void BM_ProduceVideo(benchmark::State& state, const BenchProfile& p)
         frames = 0;
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds(RUSAGE_SELF);
-        const int result = produceVideo(request);
+        const int result = produceVideo(request, profile);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (result != 0) {

@@ -331,11 +331,12 @@ int dumpFrames(Project& project, const std::string& folder, bool quiet)
         return fail("cannot create the frame pictures");
     FrameDumpSink sink(folder);
     job.sink = &sink;
-    job.progressStep = progressStepFor(request.slideshow->totalFrames());
+    const int fps = productionFramesPerSecond(request.frameRateText);
+    job.progressStep = progressStepFor(slideshowRunFrames(*request.slideshow, fps));
     int result = kResultFailed;
     {
         InterruptWatcher watcher([&stopEvent] { stopEvent.set(); });
-        result = runSlideshowSteps(job, productionFramesPerSecond(request.frameRateText));
+        result = runSlideshowSteps(job, fps);
     }
     if (!quiet)
         std::fprintf(stderr, "pictavo-make: %d frames written to %s\n", sink.framesWritten(),

@@ -39,6 +39,17 @@ void pumpMessages()
 
 } // namespace
 
+void MakeVideoObserver::showMessage(const std::string& text, const std::string& caption)
+{
+    notifier().showMessage(text, caption, MessageButtons::Ok);
+}
+
+bool MakeVideoObserver::confirmShutdown()
+{
+    return notifier().showMessage(kShutdownQuestion, kShutdownCaption, MessageButtons::OkCancel) ==
+           MessageAnswer::Ok;
+}
+
 ProgressContext progressContextFor(const std::vector<int>& slideshowFrames, int index)
 {
     ProgressContext context;
@@ -69,7 +80,9 @@ int overallPosition(const ProgressContext& context, int position)
 MakeVideoJob::MakeVideoJob(Project& project, MakeVideoObserver* observer)
     : project_(project), observer_(observer != nullptr ? observer : &silentObserver_),
       musicStep_([](Project& p, AutoResetEvent* stop) { return prepareJobMusic(p, stop); }),
-      productionStep_([](const ProductionRequest& request) { return produceVideo(request); })
+      productionStep_([](const ProductionRequest& request, const OutputProfile* profile) {
+          return produceVideo(request, profile);
+      })
 {
 }
 
@@ -132,7 +145,7 @@ bool MakeVideoJob::checkDiskSpace()
     const DriveSpace work = source.query(project_.folders().workingFolder);
     const DiskSpaceVerdict verdict = judgeDiskSpace(project_.estimatedSizeMB(), output, work);
     if (!verdict.enough) {
-        notifier().showMessage(verdict.message);
+        observer_->showMessage(verdict.message, std::string());
         if (verdict.outputDriveTooSmall)
             observer_->setCreateEnabled(false);
         return false;
@@ -190,17 +203,20 @@ int MakeVideoJob::start()
 {
     if (running_)
         return kResultFailed;
+    // The worker of an earlier job has done everything (running_ is clear), so this returns at
+    // once; an outcome its owner never collected is dropped with it.
     joinWorker();
+    outcomePending_ = false;
     applyProfileTiming();
     if (!checkDiskSpace())
         return kResultFailed;
-    const OutputProfile* profile = project_.outputProfiles().currentProfile();
+    profile_ = project_.outputProfiles().currentProfile();
     outputFolder_ = project_.folders().outputFolder;
-    project_.setOutputFiles(outputFolder_, profile != nullptr ? profile->ext() : "mpg");
+    project_.setOutputFiles(outputFolder_, profile_ != nullptr ? profile_->ext() : "mpg");
     if (project_.slideshowCount() == 0)
         return kResultFailed;
     if (!prepareOutputFolder()) {
-        notifier().showMessage(kOutputFolderBusyMessage, "Information", MessageButtons::Ok);
+        observer_->showMessage(kOutputFolderBusyMessage, "Information");
         return kResultFailed;
     }
 
@@ -221,6 +237,7 @@ int MakeVideoJob::start()
     }
     // Set here rather than by the worker, so that a stop pressed at once finds the job running.
     running_ = true;
+    outcomePending_ = true;
     // The window hears of the start before the worker can tell it of the end.
     observer_->jobStateChanged(0);
     thread_ = std::thread([this] { worker(); });
@@ -246,9 +263,13 @@ void MakeVideoJob::worker()
     }
 
     if (result == kResultOk) {
+        // The bar is spread over the frames the runs will emit.
+        const int fps = productionFramesPerSecond(
+            profile_ != nullptr ? profile_->currentText(ProfileParameterId::VideoFrameRate)
+                                : std::string());
         std::vector<int> frames;
         for (int i = 0; i < project_.slideshowCount(); ++i)
-            frames.push_back(project_.slideshow(i)->totalFrames());
+            frames.push_back(slideshowRunFrames(*project_.slideshow(i), fps));
         for (int i = 0; i < project_.slideshowCount() && result == kResultOk; ++i)
             result = makeSlideshow(i, frames);
         if (result == kResultOk) {
@@ -259,22 +280,11 @@ void MakeVideoJob::worker()
         }
     }
 
+    // The worker only reports; the outcome is shown by finish() on the owning thread.
     remainingTime_.stop();
     observer_->remainingTimeShown(false);
-    if (result == kResultStopped) {
-        // A stop asked for without the button (the command line) leaves the button ready.
-        if (!stopping_)
-            setCaption(kCreateCaption);
-        doneEvent_.set();
-    } else {
-        setCaption(kFinishedCaption);
-        if (!shutdownWhenDone_) {
-            if (result == kResultOk)
-                notifier().showMessage(kJobSucceededMessage);
-            else
-                notifier().showMessage(kJobFailedMessage);
-        }
-    }
+    // A stop asked for without the button (the command line) leaves the button ready.
+    setCaption(result == kResultStopped ? kCreateCaption : kFinishedCaption);
 
     observer_->setProgress(0);
     result_ = result;
@@ -282,18 +292,13 @@ void MakeVideoJob::worker()
     observer_->setStatusText(kStatusIdle);
     observer_->setBrowseEnabled(true);
     observer_->jobStateChanged(1);
-
-    if (result == kResultOk) {
-        observer_->openOutputFolder(outputFolder_);
-        shutdownWhenFinished();
-        writeLog("End make Video files process successful");
-    }
     {
         std::lock_guard lock(finishedMutex_);
         finished_ = true;
     }
     finishedChanged_.notify_all();
     doneEvent_.set();
+    observer_->finished(result);
 }
 
 int MakeVideoJob::makeSlideshow(int index, const std::vector<int>& frames)
@@ -308,14 +313,14 @@ int MakeVideoJob::makeSlideshow(int index, const std::vector<int>& frames)
     request.videoStandard = project_.defaults().videoStandard;
     request.aspect = project_.preferences().aspectRatio;
     request.slideshow = slideshow;
-    if (const OutputProfile* profile = project_.outputProfiles().currentProfile())
-        request.frameRateText = profile->currentText(ProfileParameterId::VideoFrameRate);
+    if (profile_ != nullptr)
+        request.frameRateText = profile_->currentText(ProfileParameterId::VideoFrameRate);
     request.progressCallback = [this, context](int position) { jobProgress(context, position); };
     request.stopEvent = &stopEvent_;
     request.background = kDefaultBackground;
 
     writeLog("Begin make Slideshow video index:" + std::to_string(index));
-    const int result = productionStep_(request);
+    const int result = productionStep_(request, profile_);
     writeLog("End make Slideshow return value:" + std::to_string(result));
     return result;
 }
@@ -329,10 +334,7 @@ void MakeVideoJob::jobProgress(const ProgressContext& context, int position)
 
 void MakeVideoJob::shutdownWhenFinished()
 {
-    if (!shutdownWhenDone_)
-        return;
-    if (notifier().showMessage(kShutdownQuestion, kShutdownCaption, MessageButtons::OkCancel) !=
-        MessageAnswer::Ok)
+    if (!shutdownWhenDone_ || !observer_->confirmShutdown())
         return;
     if (project_.modified())
         saveProject(project_, false);
@@ -343,7 +345,7 @@ void MakeVideoJob::shutdownWhenFinished()
     std::string error;
     if (!shutdownAction_->powerOff(&error)) {
         writeLog("Cannot shut down the computer: " + error);
-        notifier().showMessage("The computer could not be shut down: " + error);
+        observer_->showMessage("The computer could not be shut down: " + error, std::string());
     }
 }
 
@@ -363,21 +365,47 @@ void MakeVideoJob::stop()
         stopEvent_.set();
         // Until the worker has let go completely: it signals the done event when it stopped on
         // request, and also when it ended in any other way just before the request arrived.
-        while (!finished_) {
-            pumpMessages();
-            doneEvent_.waitFor(std::chrono::milliseconds(20));
-        }
-        joinWorker();
+        waitForWorker();
         observer_->setStatusText(kStatusStopped);
         remainingTime_.stop();
         stopping_ = false;
     }
-    if (result_ == kResultStopped) {
-        setCaption(kCreateCaption);
-        notifier().showMessage(kJobStoppedMessage);
-    }
+    // The user cancelled: whatever the worker ended with, the job counts as stopped.
+    outcomePending_ = false;
+    setCaption(kCreateCaption);
+    observer_->showMessage(kJobStoppedMessage, std::string());
     observer_->setCreateEnabled(true);
     observer_->jobStateChanged(1);
+}
+
+void MakeVideoJob::waitForWorker()
+{
+    while (!finished_) {
+        pumpMessages();
+        doneEvent_.waitFor(std::chrono::milliseconds(20));
+    }
+    joinWorker();
+}
+
+int MakeVideoJob::finish()
+{
+    if (!finished_ || !outcomePending_)
+        return result_;
+    joinWorker();
+    outcomePending_ = false;
+    const int result = result_;
+    if (result != kResultStopped && !shutdownWhenDone_) {
+        if (result == kResultOk)
+            observer_->showMessage(kJobSucceededMessage, std::string());
+        else
+            observer_->showMessage(kJobFailedMessage, std::string());
+    }
+    if (result == kResultOk) {
+        observer_->openOutputFolder(outputFolder_);
+        shutdownWhenFinished();
+        writeLog("End make Video files process successful");
+    }
+    return result;
 }
 
 bool MakeVideoJob::waitUntilFinished(std::chrono::milliseconds timeout)
@@ -388,8 +416,8 @@ bool MakeVideoJob::waitUntilFinished(std::chrono::milliseconds timeout)
 
 int MakeVideoJob::wait()
 {
-    joinWorker();
-    return result_;
+    waitForWorker();
+    return finish();
 }
 
 void MakeVideoJob::joinWorker()

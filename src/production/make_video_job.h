@@ -22,6 +22,7 @@
 
 namespace pictavo {
 
+class OutputProfile;
 class Project;
 
 // Captions of the Create button and texts of the status label.
@@ -41,9 +42,19 @@ inline constexpr const char* kJobStoppedMessage = "STOPED!";
 // The progress scale of the job.
 inline constexpr int kProgressMax = 65535;
 
-// What the job tells the window that drives it. Calls come from the thread that pressed the
-// button and from the worker thread; an implementation hands them on to its own thread without
-// waiting for it.
+// What the job tells the window that drives it, and what it asks of it.
+//
+// Reports (every method down to openOutputFolder, and finished) may come from the job's worker
+// thread as well as from the thread that owns the job. They must not wait for another thread:
+// a window hands them on to its own thread with a queued call (a Qt window posts them, never
+// uses a blocking connection).
+//
+// Questions, messages and anything else the user sees or answers (showMessage,
+// confirmShutdown) are only ever called on the thread that owns the job, from inside start(),
+// stop(), finish() or wait(). The worker never asks anything; when it is done it reports
+// finished(result), and the owner then calls finish() on its own thread (a window does so from
+// the queued finished report), which shows the outcome, opens the output folder and, when the
+// job was asked to, asks whether to shut down, saves the project and powers off.
 class MakeVideoObserver {
 public:
     virtual ~MakeVideoObserver() = default;
@@ -58,8 +69,18 @@ public:
     virtual void jobStateChanged(int /*parameter*/) {}
     // The remaining-time display is shown (a job started) or hidden (a job ended).
     virtual void remainingTimeShown(bool /*shown*/) {}
-    // After a successful job: the output folder is shown in the file browser.
+    // After a successful job (from finish()): the output folder is shown in the file browser.
     virtual void openOutputFolder(const std::string& /*folder*/) {}
+    // The worker has done everything it does; the owner is to call finish() on its own thread.
+    // The last report of a job, from the worker thread.
+    virtual void finished(int /*result*/) {}
+
+    // A message box of the job (owning thread only). By default the process's notifier.
+    virtual void showMessage(const std::string& text, const std::string& caption);
+    // The shutdown question with its ten-second countdown after which OK is taken (owning
+    // thread only): true to shut down. The desktop program shows a box that counts down and can
+    // be cancelled. By default the notifier is asked the question.
+    virtual bool confirmShutdown();
 };
 
 // Where one slideshow stands within the whole job: the position at which it starts and its
@@ -78,14 +99,16 @@ int overallPosition(const ProgressContext& context, int position);
 
 class MakeVideoJob {
 public:
-    // The music step (prepareJobMusic by default) and the production of one slideshow
-    // (produceVideo by default); tests give their own.
+    // The music step (prepareJobMusic by default) and the production of one slideshow with the
+    // job's output profile (produceVideo by default); tests give their own.
     using MusicStep = std::function<int(Project&, AutoResetEvent* stopEvent)>;
-    using ProductionStep = std::function<int(const ProductionRequest&)>;
+    using ProductionStep = std::function<int(const ProductionRequest&, const OutputProfile*)>;
 
-    // The project must outlive the job; it is not edited while the worker runs.
+    // The project must outlive the job; it is not edited while the worker runs. The job runs
+    // with the current profile of the project's output profile catalogue, read when it starts.
     explicit MakeVideoJob(Project& project, MakeVideoObserver* observer = nullptr);
-    // Stops a running job and waits for its worker.
+    // Stops a running job and waits for its worker (which never waits for the owner, so this
+    // cannot deadlock); the outcome of a job not yet finished is not shown.
     ~MakeVideoJob();
     MakeVideoJob(const MakeVideoJob&) = delete;
     MakeVideoJob& operator=(const MakeVideoJob&) = delete;
@@ -103,13 +126,19 @@ public:
     // Starts a job (when none runs). 0 when the worker was started; 1 when the project has no
     // slideshow, the disk space check failed or the output folder cannot be prepared.
     int start();
-    // Stops a running job and waits until its worker has let go (while the calling thread's
-    // messages keep running); "STOPED!" is shown when the job ended by the stop, not when it had
-    // finished or failed just before.
+    // The Cancel button: stops a running job and waits until its worker has let go (while the
+    // calling thread's messages keep running), then shows "STOPED!" and sets the caption back
+    // to "Create Video Files", also when the job had ended just before the stop arrived (its
+    // outcome is then not shown and no shutdown follows).
     void stop();
     // Asks a running job to stop without waiting (safe from any thread; the worker ends with 2).
     void requestStop();
-    // Waits for the worker to end and returns the job's result (see result()).
+    // On the owning thread once the worker reported finished: shows the outcome ("Make video
+    // files successful!" or "Make video files failed!" unless the shutdown box is ticked),
+    // opens the output folder after a success and runs the shutdown when it was asked for.
+    // Returns the job's result; does nothing more when the job's end was already handled.
+    int finish();
+    // Waits for the worker to end, then finish(); returns the job's result (see result()).
     int wait();
     // Waits at most `timeout` for the worker to have done everything; true when it has.
     bool waitUntilFinished(std::chrono::milliseconds timeout);
@@ -146,6 +175,7 @@ private:
     void shutdownWhenFinished();
     void setCaption(const std::string& caption);
     void joinWorker();
+    void waitForWorker();
 
     Project& project_;
     MakeVideoObserver* observer_;
@@ -165,6 +195,10 @@ private:
     std::condition_variable finishedChanged_;
     std::atomic<int> result_{-1};
     std::atomic<int> currentSlideshow_{0};
+    // The profile the running job makes its videos with (from the project's catalogue).
+    const OutputProfile* profile_ = nullptr;
+    // Whether the outcome of the last job is still to be shown (owning thread only).
+    bool outcomePending_ = false;
     std::thread thread_;
     mutable std::mutex captionMutex_;
     std::string caption_ = kCreateCaption;

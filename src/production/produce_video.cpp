@@ -78,11 +78,6 @@ EncoderInitArguments encoderArgumentsFor(const OutputProfile& profile, const Fra
     return a;
 }
 
-int produceVideo(const ProductionRequest& request)
-{
-    return produceVideo(request, profileCatalogue().currentProfile());
-}
-
 int produceVideo(const ProductionRequest& request, const OutputProfile* profile)
 {
     writeLog("begin Load BrenwickEncoder");
@@ -135,10 +130,10 @@ int produceVideo(const ProductionRequest& request, const OutputProfile* profile)
         job.encodeFrame = [&library](const std::uint8_t* frame) {
             return library.encodeFrame(frame);
         };
-        job.progress = 0;
-        job.progressStep = progressStepFor(slideshow->totalFrames());
         const int fps =
             productionFramesPerSecond(profile->currentText(ProfileParameterId::VideoFrameRate));
+        job.progress = 0;
+        job.progressStep = progressStepFor(slideshowRunFrames(*slideshow, fps));
         result = runWithSerialPainting([&] { return runSlideshowSteps(job, fps); });
         if (result != kResultOk && result != kResultStopped)
             writeLog("Encoding " + arguments.outputPath + " ended with code " +

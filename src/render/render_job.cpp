@@ -71,6 +71,19 @@ int clampedFrames(int framesPerSecond, long long seconds)
     return static_cast<int>(std::clamp<long long>(frames, INT_MIN, INT_MAX));
 }
 
+// A photo's step: transition and display frames together.
+int stepFramesOf(const PhotoEffect& effect, int framesPerSecond)
+{
+    return clampedFrames(framesPerSecond,
+                         static_cast<long long>(effect.displaySeconds) + effect.transitionSeconds);
+}
+
+// The transition a photo's step is drawn with (-1 when it has none).
+TransitionType stepTransitionOf(const PhotoEffect& effect)
+{
+    return effect.transition ? effect.transition->type() : static_cast<TransitionType>(-1);
+}
+
 } // namespace
 
 bool prepareJobFrame(RenderJob& job, int width, int height)
@@ -240,6 +253,19 @@ int previewFrameIntervalMs(int videoStandard)
     return videoStandard != 0 ? 40 : 33;
 }
 
+int slideshowRunFrames(const Slideshow& slideshow, int framesPerSecond)
+{
+    if (slideshow.photoCount() < 1)
+        return 0;
+    long long frames = std::max(framesPerSecond, 0);
+    for (int i = 1; i < slideshow.photoCount(); ++i) {
+        const PhotoEffect& effect = slideshow.photo(i)->settings.effect;
+        if (isConcreteTransition(stepTransitionOf(effect)))
+            frames += std::max(0, stepFramesOf(effect, framesPerSecond));
+    }
+    return static_cast<int>(std::min<long long>(frames, INT_MAX));
+}
+
 int runSlideshowSteps(RenderJob& job, int framesPerSecond)
 {
     const Slideshow* slideshow = slideshowOf(job);
@@ -253,12 +279,9 @@ int runSlideshowSteps(RenderJob& job, int framesPerSecond)
         const PhotoItem* photo = slideshow->photo(i);
         const PhotoEffect& effect = photo->settings.effect;
         job.counter = i;
-        job.stepFrames =
-            clampedFrames(framesPerSecond,
-                          static_cast<long long>(effect.displaySeconds) + effect.transitionSeconds);
+        job.stepFrames = stepFramesOf(effect, framesPerSecond);
         job.transitionFrames = clampedFrames(framesPerSecond, effect.transitionSeconds);
-        const TransitionType type =
-            effect.transition ? effect.transition->type() : static_cast<TransitionType>(-1);
+        const TransitionType type = stepTransitionOf(effect);
         if (isConcreteTransition(type))
             result = renderTransitionStep(type, job);
     }

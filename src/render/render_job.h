@@ -76,7 +76,7 @@ using EncodeFrameFunction = std::function<int(const std::uint8_t* yuvFrame)>;
 // The state of one run, created by the run's driver and passed to every step. A driver sets
 // mode, its request and a sink, calls prepareJobFrame, and for the previews frameIntervalMs
 // (previewFrameIntervalMs) and stopEvent; for production encodeFrame, the YUV buffer of the
-// EncoderSink and progressStep (progressStepFor the slideshow's totalFrames). Then
+// EncoderSink and progressStep (progressStepFor the frames of the run, slideshowRunFrames). Then
 // runSlideshowSteps, or for the transition preview renderOpening and renderTransitionStep with
 // stepFrames / transitionFrames set.
 struct RenderJob {
@@ -150,6 +150,10 @@ int productionFramesPerSecond(const std::string& frameRateText);
 int previewFramesPerSecond(int videoStandard);
 // Milliseconds between preview frames: 40 for PAL (non-zero), 33 for NTSC.
 int previewFrameIntervalMs(int videoStandard);
+
+// The frames runSlideshowSteps emits for the slideshow at that rate when it runs to its end
+// (the progress of a run is spread over them).
+int slideshowRunFrames(const Slideshow& slideshow, int framesPerSecond);
 
 // The whole chain of a slideshow run (production or slideshow preview): the opening, then a
 // step per photo from the second one on. The result is the first non-zero result of a step

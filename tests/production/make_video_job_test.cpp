@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -93,6 +94,41 @@ private:
     std::map<std::string, DriveSpace> drives_;
 };
 
+// Records on which thread the job asked its questions and showed its messages.
+class ThreadCheckingObserver : public RecordingObserver {
+public:
+    void showMessage(const std::string& text, const std::string& caption) override
+    {
+        record(text);
+        RecordingObserver::showMessage(text, caption);
+    }
+    bool confirmShutdown() override
+    {
+        record(kShutdownQuestion);
+        return RecordingObserver::confirmShutdown();
+    }
+    void finished(int result) override
+    {
+        std::lock_guard lock(mutex_);
+        finishedResults.push_back(result);
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+    std::vector<int> finishedResults;
+
+private:
+    void record(const std::string&)
+    {
+        std::lock_guard lock(mutex_);
+        threads_.push_back(std::this_thread::get_id());
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::thread::id> threads_;
+};
+
 class RecordingShutdown : public ShutdownAction {
 public:
     bool powerOff(std::string*) override
@@ -130,7 +166,7 @@ protected:
             return test::writeFile(project.slideshow(0)->mp2Path(), "mp2") ? 0 : 1;
         });
         // Production writes a small file and reports the slideshow's own progress.
-        job_.setProductionStep([this](const ProductionRequest& request) {
+        job_.setProductionStep([this](const ProductionRequest& request, const OutputProfile*) {
             {
                 std::lock_guard lock(mutex_);
                 produced_.push_back(request.slideshow->name());
@@ -358,6 +394,125 @@ TEST_F(MakeVideoJobTest, ShutdownBoxSuppressesTheMessagesAndAsksFirst)
             EXPECT_EQ(message.caption, kShutdownCaption);
         }
     }
+}
+
+TEST_F(MakeVideoJobTest, TheWorkerOnlyReportsAndTheOwnerAsksAndShows)
+{
+    RecordingShutdown shutdown;
+    addSlideshow("Holiday", 2);
+    struct Case {
+        bool shutdownBox;
+        int production;
+        std::vector<std::string> shown;
+        int powerOffs;
+    } cases[] = {
+        {false, 0, {kJobSucceededMessage}, 0},
+        {false, 1, {kJobFailedMessage}, 0},
+        {true, 0, {kShutdownQuestion}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.production);
+        ThreadCheckingObserver observer;
+        MakeVideoJob job(project_, &observer);
+        job.setDiskSpaceSource(&disk_);
+        job.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+        job.setProductionStep(
+            [&c](const ProductionRequest&, const OutputProfile*) { return c.production; });
+        job.setShutdownWhenDone(c.shutdownBox);
+        job.setShutdownAction(&shutdown);
+        shutdown.calls = 0;
+        messages_.clear();
+
+        ASSERT_EQ(job.start(), 0);
+        ASSERT_TRUE(job.waitUntilFinished(std::chrono::seconds(20)));
+        // The worker is done: it has reported, and asked nothing.
+        EXPECT_TRUE(messages_.messages().empty());
+        EXPECT_TRUE(observer.threads().empty());
+        EXPECT_EQ(shutdown.calls, 0);
+        EXPECT_TRUE(observer.opened().empty());
+
+        EXPECT_EQ(job.finish(), c.production);
+        std::vector<std::string> shown;
+        for (const auto& message : messages_.messages())
+            shown.push_back(message.text);
+        EXPECT_EQ(shown, c.shown);
+        for (const std::thread::id id : observer.threads())
+            EXPECT_EQ(id, std::this_thread::get_id());
+        EXPECT_EQ(shutdown.calls, c.powerOffs);
+        EXPECT_EQ(observer.finishedResults, std::vector<int>{c.production});
+        EXPECT_EQ(observer.opened().size(), c.production == 0 ? 1u : 0u);
+        // The end is handled once.
+        EXPECT_EQ(job.finish(), c.production);
+        EXPECT_EQ(messages_.messages().size(), c.shown.size());
+    }
+}
+
+TEST_F(MakeVideoJobTest, CancelPressedAsTheJobEndsStillStopsIt)
+{
+    addSlideshow("Holiday", 2);
+    AutoResetEvent producing;
+    // The last frame was encoded when the stop came: the run ends with success all the same.
+    job_.setProductionStep([&producing](const ProductionRequest& request, const OutputProfile*) {
+        producing.set();
+        request.stopEvent->waitFor(std::chrono::seconds(20));
+        return kResultOk;
+    });
+    ASSERT_EQ(job_.start(), 0);
+    ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
+    job_.pressCreateButton(); // "Cancel"
+    EXPECT_FALSE(job_.running());
+    EXPECT_EQ(job_.createCaption(), kCreateCaption);
+    EXPECT_EQ(observer_.captions().back(), kCreateCaption);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
+    EXPECT_EQ(observer_.statuses().back(), kStatusStopped);
+    EXPECT_EQ(job_.wait(), kResultOk);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
+}
+
+TEST_F(MakeVideoJobTest, ProgressIsSpreadOverTheFramesTheRunsEmit)
+{
+    // At "29.97" a run renders 29 frames a second: the one-second opening, then 12 seconds
+    // (10 of display, 2 of transition) for each later photo. The model's frame totals, made
+    // at 29.97, are larger.
+    addSlideshow("Long", 4, 10);
+    addSlideshow("Short", 1, 1);
+    const std::vector<int> runFrames = {29 + 3 * 29 * 12, 29};
+    ASSERT_NE(project_.slideshow(0)->totalFrames(), runFrames[0]);
+    ASSERT_EQ(job_.start(), 0);
+    ASSERT_EQ(job_.wait(), 0);
+    // The stand-in reports 0, 32767 and 65535 for each slideshow.
+    std::vector<int> expected = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        for (int position : {0, 32767, 65535})
+            expected.push_back(overallPosition(progressContextFor(runFrames, i), position));
+    expected.push_back(65535);
+    expected.push_back(0);
+    EXPECT_EQ(observer_.progress(), expected);
+}
+
+TEST_F(MakeVideoJobTest, TheRunGetsTheProfileTheJobWasStartedWith)
+{
+    // The project's catalogue and the process's differ; the project's current profile is the
+    // one every run gets.
+    addSlideshow("Holiday", 1);
+    ProfileGroup* group = catalogue_.currentGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(group->profileCount(), 2);
+    group->setCurrentProfile(1);
+    const OutputProfile* chosen = catalogue_.currentProfile();
+    std::vector<const OutputProfile*> given;
+    std::vector<std::string> rates;
+    job_.setProductionStep([&](const ProductionRequest& request, const OutputProfile* profile) {
+        given.push_back(profile);
+        rates.push_back(request.frameRateText);
+        return kResultOk;
+    });
+    ASSERT_EQ(job_.start(), 0);
+    ASSERT_EQ(job_.wait(), 0);
+    EXPECT_EQ(given, std::vector<const OutputProfile*>{chosen});
+    EXPECT_EQ(rates,
+              std::vector<std::string>{chosen->currentText(ProfileParameterId::VideoFrameRate)});
+    EXPECT_NE(&profileCatalogue(), &catalogue_);
 }
 
 TEST_F(MakeVideoJobTest, OutputFolderKeepsTheUsersFilesAndRefusesToStart)

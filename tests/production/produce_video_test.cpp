@@ -20,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kProgressEnd = 65535;
+
 const std::array<std::string, 8> kDvdNtsc{"mpeg2video", "720x480", "6000",  "29.97",
                                           "mp2",        "224",     "48000", "2"};
 const std::array<std::string, 8> kSmallMpeg1{"mpeg1video", "352x240", "1150",  "25",
@@ -112,6 +114,28 @@ TEST(ProduceVideo, AStopEndsTheRunWithAPlayableFileOfTheFramesSoFar)
     ASSERT_TRUE(p.opened) << p.error;
     EXPECT_EQ(p.videoFrames, 40);
     EXPECT_TRUE(p.hasAudio);
+}
+
+TEST(ProduceVideo, ProgressReachesTheWholeScaleWithTheLastFrame)
+{
+    // The photos are timed for 29.97 frames a second, the profile runs at 25: the run emits
+    // fewer frames than the slideshow's frame total counts.
+    TempDir dir;
+    OutputProfile profile;
+    ASSERT_TRUE(makeProfile(dir, kSmallMpeg1, profile));
+    TestPhoto small;
+    small.width = 64;
+    small.height = 48;
+    const auto slideshow = makeTestSlideshow(dir, {small, small, small}, "mpg");
+    ASSERT_NE(slideshow->totalFrames(), 25 * 5);
+    std::vector<int> progress;
+    ProductionRequest request;
+    request.slideshow = slideshow.get();
+    request.progressCallback = [&progress](int value) { progress.push_back(value); };
+    ASSERT_EQ(produceVideo(request, &profile), 0);
+    ASSERT_EQ(progress.size(), 25u * 5);
+    EXPECT_GE(progress.back(), kProgressEnd - 1);
+    EXPECT_NEAR(progress[progress.size() / 2 - 1], kProgressEnd / 2, kProgressEnd / 100);
 }
 
 // Restores the application folder the tests were started with.

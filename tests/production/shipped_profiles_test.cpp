@@ -117,7 +117,7 @@ TEST_P(ShippedProfileRun, WritesEveryFrameWithTheProfilesFormat)
     ProductionRequest request;
     request.slideshow = slideshow.get();
     request.progressCallback = [&progress](int value) { progress.push_back(value); };
-    ASSERT_EQ(produceVideo(request), 0);
+    ASSERT_EQ(produceVideo(request, profile), 0);
 
     // One second of opening, then 1 s of transition and 1 s of display for each later photo;
     // "29.97" runs at 29 frames per second of slideshow time.
