@@ -254,6 +254,11 @@ void MakeVideoJob::worker()
     std::string joinedMusic;
     if (Slideshow* first = project_.slideshow(0)) {
         joinedMusic = first->mp2Path();
+        // The program's own silent track is never removed as a joined music file.
+        std::error_code error;
+        if (joinedMusic == project_.resourcePaths().silentMusic ||
+            fs::equivalent(joinedMusic, project_.resourcePaths().silentMusic, error))
+            joinedMusic.clear();
         // A project without music gets the silent track rather than an empty file.
         if (result == kResultOk && first->music().empty()) {
             const std::string silent = project_.musicFileForJob();

@@ -299,6 +299,17 @@ TEST_F(MakeVideoJobTest, AProjectWithoutMusicUsesTheSilentTrack)
     ASSERT_EQ(job_.start(), 0);
     ASSERT_EQ(job_.wait(), 0);
     EXPECT_EQ(project_.slideshow(0)->mp2Path(), project_.resourcePaths().silentMusic);
+
+    // A second job whose music step leaves the paths as they are never removes the program's
+    // silent track.
+    const std::string silent = temp_.file("silent.mp2");
+    project_.resourcePaths().silentMusic = silent;
+    project_.slideshow(0)->setMp2Path(silent);
+    ASSERT_TRUE(test::writeFile(silent, "silence"));
+    job_.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+    ASSERT_EQ(job_.start(), 0);
+    ASSERT_EQ(job_.wait(), 0);
+    EXPECT_TRUE(fs::exists(silent));
 }
 
 TEST_F(MakeVideoJobTest, AStopDuringTheMusicEndsWithoutAVideo)
