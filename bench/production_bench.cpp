@@ -14,11 +14,13 @@
 #include "core/log.h"
 #include "effects/transition_settings.h"
 #include "model/slideshow.h"
+#include "production/encoder_sink.h"
 #include "production/produce_video.h"
 #include "profiles/frame_sizes.h"
 #include "profiles/profile_catalogue.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/yuv_converter.h"
 
 #include "bench_timing.h"
@@ -258,23 +260,17 @@ void BM_RenderAndConvert(benchmark::State& state, const BenchProfile& p)
         return;
     }
     const int fps = std::atoi(profile->currentText(ProfileParameterId::VideoFrameRate).c_str());
-    ProductionRequest request;
-    request.slideshow = f.slideshow.get();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds(RUSAGE_SELF);
-        RenderJob job;
-        job.mode = RenderMode::Production;
-        job.productionRequest = &request;
-        if (!prepareJobFrame(job, size->width, size->height)) {
+        std::vector<std::uint8_t> yuv(i420Layout(size->width, size->height).totalBytes);
+        EncoderSink sink(yuv.data(), yuv.size(), [](const std::uint8_t*) { return 0; });
+        SlideshowRun run(RenderMode::Production, *f.slideshow, sink);
+        if (!run.prepare(size->width, size->height)) {
             state.SkipWithError("cannot make the frame pictures");
             return;
         }
-        std::vector<std::uint8_t> yuv(i420Layout(size->width, size->height).totalBytes);
-        EncoderSink sink(yuv.data(), yuv.size());
-        job.sink = &sink;
-        job.encodeFrame = [](const std::uint8_t*) { return 0; };
-        if (runWithSerialPainting([&] { return runSlideshowSteps(job, fps); }) != 0) {
+        if (runWithSerialPainting([&] { return run.run(fps); }) != 0) {
             state.SkipWithError("the render run failed");
             return;
         }

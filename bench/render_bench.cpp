@@ -6,8 +6,10 @@
 
 #include "effects/transition_settings.h"
 #include "model/slideshow.h"
+#include "production/encoder_sink.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/yuv_converter.h"
 
 #include <QDir>
@@ -84,14 +86,9 @@ void BM_RenderSlideshow720x480(benchmark::State& state)
     long long frames = 0;
     for (auto _ : state) {
         NullSink sink;
-        ProductionRequest request;
-        request.slideshow = slideshow.get();
-        RenderJob job;
-        job.mode = RenderMode::Production;
-        job.productionRequest = &request;
-        job.sink = &sink;
-        prepareJobFrame(job, 720, 480);
-        benchmark::DoNotOptimize(runSlideshowSteps(job, 25));
+        SlideshowRun run(RenderMode::Production, *slideshow, sink);
+        run.prepare(720, 480);
+        benchmark::DoNotOptimize(run.run(25));
         frames += sink.frames();
     }
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
@@ -111,11 +108,9 @@ void BM_EncoderSinkPerFrame(benchmark::State& state)
         for (int x = 0; x < width; ++x)
             row[x] = random() | 0xFF000000u;
     }
-    ProductionRequest request;
-    job.productionRequest = &request;
-    job.encodeFrame = [](const std::uint8_t* frame) { return frame[0] == 1 ? 0 : 0; };
     std::vector<std::uint8_t> yuv(i420Layout(width, height).totalBytes);
-    EncoderSink sink(yuv.data(), yuv.size());
+    EncoderSink sink(yuv.data(), yuv.size(),
+                     [](const std::uint8_t* frame) { return frame[0] == 1 ? 0 : 0; });
     for (auto _ : state)
         benchmark::DoNotOptimize(sink.deliver(job));
     state.counters["frames/s"] =

@@ -7,6 +7,7 @@
 #include "model/slideshow.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 
 #include <QImage>
@@ -72,14 +73,10 @@ void transitionStep(benchmark::State& state, TransitionType type, int first, int
     effect.imageEffectId = kImageEffectNone;
     effect.setTransition(settings.get());
 
-    ProductionRequest request;
-    request.slideshow = &slideshow;
     NullSink sink;
-    RenderJob job;
-    job.mode = RenderMode::Production;
-    job.productionRequest = &request;
-    job.sink = &sink;
-    if (!prepareJobFrame(job, kWidth, kHeight)) {
+    SlideshowRun run(RenderMode::Production, slideshow, sink);
+    RenderJob& job = run.job();
+    if (!run.prepare(kWidth, kHeight)) {
         state.SkipWithError("no frame");
         return;
     }

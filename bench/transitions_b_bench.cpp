@@ -6,6 +6,7 @@
 #include "effects/transition_settings.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 
 #include <QImage>
@@ -75,10 +76,8 @@ void BM_TransitionStep(benchmark::State& state)
     long long frames = 0;
     for (auto _ : state) {
         NullSink sink;
-        RenderJob job;
-        job.mode = RenderMode::TransitionPreview;
-        job.transitionRequest = &request;
-        job.sink = &sink;
+        TransitionSampleRun run(request, sink);
+        RenderJob& job = run.job();
         prepareJobFrame(job, kWidth, kHeight);
         job.canvas = pictures().outgoing().copy(); // the production canvas format
         job.counter = 1;

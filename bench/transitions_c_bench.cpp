@@ -11,6 +11,7 @@
 #include "model/slideshow.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 
 #include <QImage>
@@ -58,11 +59,8 @@ public:
         PhotoEffect& effect = slideshow_.photo(1)->settings.effect;
         effect.setTransition(settings_.get());
         effect.imageEffectId = motion;
-        request_.slideshow = &slideshow_;
-        job_.mode = RenderMode::Production;
-        job_.productionRequest = &request_;
-        job_.sink = &sink_;
-        prepareJobFrame(job_, kWidth, kHeight);
+        run_ = std::make_unique<SlideshowRun>(RenderMode::Production, slideshow_, sink_);
+        run_->prepare(kWidth, kHeight);
         outgoing_ = pattern(0);
         type_ = type;
     }
@@ -70,11 +68,12 @@ public:
     // One whole step of transition frames; the result of the renderer.
     int run()
     {
-        QPainter(&job_.canvas).drawImage(0, 0, outgoing_);
-        job_.counter = 1;
-        job_.transitionFrames = kTransitionFrames;
-        job_.stepFrames = kTransitionFrames;
-        return renderTransitionStep(type_, job_);
+        RenderJob& job = run_->job();
+        QPainter(&job.canvas).drawImage(0, 0, outgoing_);
+        job.counter = 1;
+        job.transitionFrames = kTransitionFrames;
+        job.stepFrames = kTransitionFrames;
+        return renderTransitionStep(type_, job);
     }
 
     long long frames() const { return sink_.frames(); }
@@ -83,9 +82,8 @@ private:
     QTemporaryDir folder_;
     Slideshow slideshow_;
     std::unique_ptr<TransitionSettings> settings_;
-    ProductionRequest request_;
     NullSink sink_;
-    RenderJob job_;
+    std::unique_ptr<SlideshowRun> run_;
     QImage outgoing_;
     TransitionType type_ = 0;
 };

@@ -4,7 +4,7 @@
 #include "effects/transition_settings.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
-#include "render/transition_renderer.h"
+#include "render/render_runs.h"
 
 #include <QPainter>
 
@@ -48,18 +48,12 @@ QImage transitionMidFrame(TransitionType type, const std::string& firstPhoto,
     request.transition = settings.get();
 
     MidFrameSink sink(kCoverFrames / 2);
-    RenderJob job;
-    job.mode = RenderMode::TransitionPreview;
-    job.transitionRequest = &request;
-    job.sink = &sink;
-    if (!prepareJobFrame(job, width, height))
+    TransitionSampleRun run(request, sink);
+    if (!run.prepare(width, height))
         return QImage();
     // The outgoing photo as a still, then the transition alone (no display frames after it).
-    renderOpening(job);
-    job.counter = 0;
-    job.stepFrames = kCoverFrames;
-    job.transitionFrames = kCoverFrames;
-    renderTransitionStep(type, job);
+    run.showStill();
+    run.runTransition(kCoverFrames, kCoverFrames);
     if (sink.frame().isNull())
         return QImage();
 

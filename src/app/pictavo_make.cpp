@@ -19,6 +19,7 @@
 #include "profiles/profile_catalogue.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -319,24 +320,19 @@ int dumpFrames(Project& project, const std::string& folder, bool quiet)
         return fail("cannot create the folder " + folder);
 
     AutoResetEvent stopEvent;
-    ProductionRequest request;
-    request.slideshow = project.slideshow(0);
-    request.frameRateText = profile->currentText(ProfileParameterId::VideoFrameRate);
-    request.stopEvent = &stopEvent;
-    RenderJob job;
-    job.mode = RenderMode::Production;
-    job.productionRequest = &request;
-    job.stopEvent = &stopEvent;
-    if (!prepareJobFrame(job, size->width, size->height))
-        return fail("cannot create the frame pictures");
+    const Slideshow* slideshow = project.slideshow(0);
+    if (slideshow == nullptr)
+        return fail("the project has no slideshow");
     FrameDumpSink sink(folder);
-    job.sink = &sink;
-    const int fps = productionFramesPerSecond(request.frameRateText);
-    job.progressStep = progressStepFor(slideshowRunFrames(*request.slideshow, fps));
+    SlideshowRun run(RenderMode::Production, *slideshow, sink);
+    run.setStopEvent(&stopEvent);
+    if (!run.prepare(size->width, size->height))
+        return fail("cannot create the frame pictures");
     int result = kResultFailed;
     {
         InterruptWatcher watcher([&stopEvent] { stopEvent.set(); });
-        result = runSlideshowSteps(job, fps);
+        result = run.run(
+            productionFramesPerSecond(profile->currentText(ProfileParameterId::VideoFrameRate)));
     }
     if (!quiet)
         std::fprintf(stderr, "pictavo-make: %d frames written to %s\n", sink.framesWritten(),

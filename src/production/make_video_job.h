@@ -7,9 +7,9 @@
 
 #include "core/auto_reset_event.h"
 #include "production/disk_space.h"
+#include "production/production_request.h"
 #include "production/remaining_time.h"
 #include "production/shutdown.h"
-#include "render/render_job.h"
 
 #include <atomic>
 #include <chrono>

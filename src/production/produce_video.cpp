@@ -4,10 +4,11 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "model/slideshow.h"
+#include "production/encoder_sink.h"
 #include "profiles/frame_sizes.h"
 #include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
-#include "render/frame_sink.h"
+#include "render/render_runs.h"
 #include "render/yuv_converter.h"
 
 #include <cstdint>
@@ -117,24 +118,20 @@ int produceVideo(const ProductionRequest& request, const OutputProfile* profile)
         return initResult;
     }
 
-    RenderJob job;
-    job.mode = RenderMode::Production;
-    job.productionRequest = &request;
+    // The frame converter reads the canvas rows in place, so the YUV picture is the only
+    // buffer a run needs.
+    std::vector<std::uint8_t> yuv(i420Layout(size->width, size->height).totalBytes);
+    EncoderSink sink(yuv.data(), yuv.size(),
+                     [&library](const std::uint8_t* frame) { return library.encodeFrame(frame); });
+    const int fps =
+        productionFramesPerSecond(profile->currentText(ProfileParameterId::VideoFrameRate));
+    // The progress is spread over the frames the run emits.
+    sink.setProgress(slideshowRunFrames(*slideshow, fps), request.progressCallback);
+    sink.setStopEvent(request.stopEvent);
+    SlideshowRun run(RenderMode::Production, *slideshow, sink, request.background);
     int result = kResultFailed;
-    if (prepareJobFrame(job, size->width, size->height)) {
-        // The frame converter reads the canvas rows in place, so the YUV picture is the only
-        // buffer a run needs.
-        std::vector<std::uint8_t> yuv(i420Layout(size->width, size->height).totalBytes);
-        EncoderSink sink(yuv.data(), yuv.size());
-        job.sink = &sink;
-        job.encodeFrame = [&library](const std::uint8_t* frame) {
-            return library.encodeFrame(frame);
-        };
-        const int fps =
-            productionFramesPerSecond(profile->currentText(ProfileParameterId::VideoFrameRate));
-        job.progress = 0;
-        job.progressStep = progressStepFor(slideshowRunFrames(*slideshow, fps));
-        result = runWithSerialPainting([&] { return runSlideshowSteps(job, fps); });
+    if (run.prepare(size->width, size->height)) {
+        result = runWithSerialPainting([&] { return run.run(fps); });
         if (result != kResultOk && result != kResultStopped)
             writeLog("Encoding " + arguments.outputPath + " ended with code " +
                      std::to_string(result) + withLibraryError(library));

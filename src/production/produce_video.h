@@ -4,7 +4,7 @@
 // encoder library.
 
 #include "production/encoder_library.h"
-#include "render/render_job.h"
+#include "production/production_request.h"
 
 #include <string>
 

@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "render/render_job.h"
-#include "render/yuv_converter.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -23,14 +22,6 @@ bool stopRequested(AutoResetEvent* event)
     return event != nullptr && event->test();
 }
 
-// The frame inside frameRect without a copy when it is the whole canvas.
-QImage frameOf(const RenderJob& job)
-{
-    if (job.frameRect == job.canvas.rect())
-        return job.canvas;
-    return job.canvas.copy(job.frameRect);
-}
-
 } // namespace
 
 std::uint32_t currentTick()
@@ -44,6 +35,11 @@ void FrameSink::showStill(RenderJob&)
 {
 }
 
+void FrameSink::startClock(RenderJob& job)
+{
+    job.lastPresentTick = currentTick();
+}
+
 PreviewSink::PreviewSink(FrameCallback callback, Clock clock)
     : callback_(std::move(callback)), clock_(std::move(clock))
 {
@@ -53,9 +49,12 @@ PreviewSink::PreviewSink(FrameCallback callback, Clock clock)
         clock_.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
-std::uint32_t PreviewSink::tick() const
+void PreviewSink::startClock(RenderJob& job)
 {
-    return clock_.tick();
+    start_ = clock_.tick();
+    paced_ = 0;
+    started_ = true;
+    job.lastPresentTick = start_;
 }
 
 void PreviewSink::present(const RenderJob& job)
@@ -66,9 +65,18 @@ void PreviewSink::present(const RenderJob& job)
 
 int PreviewSink::deliver(RenderJob& job)
 {
-    const std::uint32_t elapsed = clock_.tick() - job.lastPresentTick;
-    if (job.frameIntervalMs > 0 && elapsed < static_cast<std::uint32_t>(job.frameIntervalMs))
-        clock_.sleep(job.frameIntervalMs - static_cast<int>(elapsed));
+    if (!started_)
+        startClock(job);
+    ++paced_;
+    if (job.frameIntervalMs > 0) {
+        // Due time relative to the start; differences in unsigned 32-bit arithmetic, so a tick
+        // that wraps around changes nothing.
+        const std::uint32_t due = static_cast<std::uint32_t>(
+            static_cast<unsigned long long>(paced_) * static_cast<unsigned>(job.frameIntervalMs));
+        const std::uint32_t elapsed = clock_.tick() - start_;
+        if (elapsed < due)
+            clock_.sleep(static_cast<int>(due - elapsed));
+    }
     job.lastPresentTick = clock_.tick();
     present(job);
     return stopRequested(job.stopEvent) ? kResultStopped : kResultOk;
@@ -77,36 +85,6 @@ int PreviewSink::deliver(RenderJob& job)
 void PreviewSink::showStill(RenderJob& job)
 {
     present(job);
-}
-
-EncoderSink::EncoderSink(std::uint8_t* yuvBuffer, std::size_t yuvBytes)
-    : buffer_(yuvBuffer), bytes_(yuvBytes)
-{
-}
-
-int EncoderSink::deliver(RenderJob& job)
-{
-    if (!convertCanvasToI420(frameOf(job), buffer_, bytes_)) {
-        writeLog("Frame conversion failed: the picture buffer does not fit the frame");
-        return kResultFailed;
-    }
-    if (!job.encodeFrame) {
-        writeLog("Frame conversion failed: no encoder");
-        return kResultFailed;
-    }
-    const int code = job.encodeFrame(buffer_);
-    if (code != 0)
-        return code;
-    job.progress += job.progressStep;
-    const ProductionRequest* request = job.productionRequest;
-    if (request != nullptr && request->progressCallback) {
-        // The frame total the step is scaled by comes from the model's timing, which can count
-        // a few frames fewer than the run emits: never report more than the whole.
-        const double value = std::min(std::trunc(job.progress), 65535.0);
-        request->progressCallback(static_cast<int>(std::max(value, 0.0)));
-    }
-    return stopRequested(request != nullptr ? request->stopEvent : job.stopEvent) ? kResultStopped
-                                                                                  : kResultOk;
 }
 
 int NullSink::deliver(RenderJob& job)

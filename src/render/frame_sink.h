@@ -15,6 +15,13 @@ struct RenderJob;
 // A millisecond tick that wraps around (unsigned 32-bit arithmetic on differences).
 std::uint32_t currentTick();
 
+// A millisecond tick and a sleep of so many milliseconds: the clock a paced preview keeps to.
+// Either may be left empty for the real one (tests put in their own).
+struct PreviewClock {
+    std::function<std::uint32_t()> tick;
+    std::function<void(int milliseconds)> sleep;
+};
+
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
@@ -23,48 +30,36 @@ public:
     virtual int deliver(RenderJob& job) = 0;
     // Shows the canvas as a still: no pacing, no stop test (the transition preview's stills).
     virtual void showStill(RenderJob& job);
-    // The tick the sink paces by.
-    virtual std::uint32_t tick() const { return currentTick(); }
+    // The run's clock starts (the opening): a paced sink counts its frames from here.
+    virtual void startClock(RenderJob& job);
 };
 
-// The preview: one frame per job.frameIntervalMs at most (it sleeps for the rest of the
-// interval and never drops a frame), each frame handed to the callback as a copy of its own
-// (the preview widget queues it to the user-interface thread), then the job's stop event is
-// tested without waiting.
+// The preview: frame n after the start of the run's clock is shown no earlier than
+// start + n x job.frameIntervalMs (it sleeps until then and never drops a frame), so the preview
+// keeps to the clock of its start however long single frames take to draw; a frame that is late
+// goes out at once. Each frame is handed to the callback as a copy of its own (the preview runs
+// publish it to their frame mailbox), then the job's stop event is tested without waiting.
 class PreviewSink : public FrameSink {
 public:
     using FrameCallback = std::function<void(const QImage& frame)>;
-    // The clock can be replaced (tests): tick in milliseconds and a sleep of so many ms.
-    struct Clock {
-        std::function<std::uint32_t()> tick;
-        std::function<void(int milliseconds)> sleep;
-    };
+    using Clock = PreviewClock;
 
     explicit PreviewSink(FrameCallback callback, Clock clock = {});
     int deliver(RenderJob& job) override;
     void showStill(RenderJob& job) override;
-    std::uint32_t tick() const override;
+    void startClock(RenderJob& job) override;
+    // The tick the run's clock started at, and the frames paced since.
+    std::uint32_t startTick() const { return start_; }
+    long long pacedFrames() const { return paced_; }
 
 private:
     void present(const RenderJob& job);
 
     FrameCallback callback_;
     Clock clock_;
-};
-
-// Production: converts the canvas to I420 into the run's YUV buffer, hands it to the job's
-// encodeFrame, reports the progress (0..65535) to the request's callback and tests the
-// request's stop event. An encoder code other than 0 ends the run at once, without a progress
-// report for that frame.
-class EncoderSink : public FrameSink {
-public:
-    // The buffer belongs to the production run and must hold the I420 picture of the frame.
-    EncoderSink(std::uint8_t* yuvBuffer, std::size_t yuvBytes);
-    int deliver(RenderJob& job) override;
-
-private:
-    std::uint8_t* buffer_;
-    std::size_t bytes_;
+    bool started_ = false;
+    std::uint32_t start_ = 0;
+    long long paced_ = 0;
 };
 
 // Takes every frame and only counts it; tests the job's stop event (benchmarks, tests).

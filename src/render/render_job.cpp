@@ -22,21 +22,6 @@ namespace pictavo {
 
 namespace {
 
-const Slideshow* slideshowOf(const RenderJob& job)
-{
-    if (job.mode == RenderMode::Production && job.productionRequest != nullptr)
-        return job.productionRequest->slideshow;
-    if (job.mode == RenderMode::SlideshowPreview && job.slideshowRequest != nullptr)
-        return job.slideshowRequest->slideshow;
-    return nullptr;
-}
-
-const PhotoItem* photoAt(const RenderJob& job, int index)
-{
-    const Slideshow* slideshow = slideshowOf(job);
-    return slideshow != nullptr ? slideshow->photo(index) : nullptr;
-}
-
 // The largest picture any fit of the frame asks for: a quarter more than the frame (the
 // zoom-outs), so decoding needs no more detail than that.
 QSize decodeBoundFor(int frameWidth, int frameHeight)
@@ -104,11 +89,6 @@ bool prepareJobFrame(RenderJob& job, int width, int height)
     return true;
 }
 
-double progressStepFor(int totalFrames)
-{
-    return totalFrames > 0 ? 65535.0 / static_cast<double>(totalFrames) : 0.0;
-}
-
 QImage snapshotCanvas(const RenderJob& job)
 {
     return job.canvas.copy(job.frameRect).convertToFormat(QImage::Format_RGB32);
@@ -116,44 +96,22 @@ QImage snapshotCanvas(const RenderJob& job)
 
 const TransitionSettings* transitionSettingsOf(const RenderJob& job)
 {
-    if (job.mode == RenderMode::TransitionPreview)
-        return job.transitionRequest != nullptr ? job.transitionRequest->transition : nullptr;
-    const PhotoItem* photo = photoAt(job, job.counter);
-    return photo != nullptr ? photo->settings.effect.transition.get() : nullptr;
+    return job.source != nullptr ? job.source->transition(job.counter) : nullptr;
 }
 
 ImageEffectType motionEffectOf(const RenderJob& job)
 {
-    if (job.mode == RenderMode::TransitionPreview)
-        return job.transitionRequest != nullptr ? job.transitionRequest->motionEffect
-                                                : kImageEffectNone;
-    const PhotoItem* photo = photoAt(job, job.counter);
-    return photo != nullptr ? photo->settings.effect.imageEffectId : kImageEffectNone;
+    return job.source != nullptr ? job.source->motionEffect(job.counter) : kImageEffectNone;
 }
 
 QRgb backgroundOf(const RenderJob& job)
 {
-    switch (job.mode) {
-    case RenderMode::TransitionPreview:
-        return job.transitionRequest != nullptr ? job.transitionRequest->background
-                                                : kDefaultBackground;
-    case RenderMode::SlideshowPreview:
-        return job.slideshowRequest != nullptr ? job.slideshowRequest->background
-                                               : kDefaultBackground;
-    case RenderMode::Production:
-        return job.productionRequest != nullptr ? job.productionRequest->background
-                                                : kDefaultBackground;
-    }
-    return kDefaultBackground;
+    return job.source != nullptr ? job.source->background() : kDefaultBackground;
 }
 
 std::string photoPathOf(const RenderJob& job)
 {
-    if (job.mode == RenderMode::TransitionPreview)
-        return job.transitionRequest != nullptr ? job.transitionRequest->secondImagePath
-                                                : std::string();
-    const PhotoItem* photo = photoAt(job, job.counter);
-    return photo != nullptr ? photo->workingPath : std::string();
+    return job.source != nullptr ? job.source->photoPath(job.counter) : std::string();
 }
 
 void loadPhotoFrame(RenderJob& job)
@@ -207,10 +165,9 @@ void drawPhotoStill(RenderJob& job, const std::string& path)
 int renderOpening(RenderJob& job)
 {
     if (job.mode == RenderMode::TransitionPreview) {
-        drawPhotoStill(job, job.transitionRequest != nullptr ? job.transitionRequest->firstImagePath
-                                                             : std::string());
+        drawPhotoStill(job, job.source != nullptr ? job.source->stillPath() : std::string());
         if (job.sink != nullptr) {
-            job.lastPresentTick = job.sink->tick();
+            job.sink->startClock(job);
             job.sink->showStill(job);
         }
         return kResultOk;
@@ -219,7 +176,7 @@ int renderOpening(RenderJob& job)
     const QRgb colour = backgroundOf(job);
     loadPhotoFrame(job);
     if (job.sink != nullptr)
-        job.lastPresentTick = job.sink->tick();
+        job.sink->startClock(job);
     int result = kResultOk;
     for (int k = 0; k < job.stepFrames; ++k) {
         composeMotionFrame(job.photo, job.counter++, effect, colour);
@@ -266,17 +223,16 @@ int slideshowRunFrames(const Slideshow& slideshow, int framesPerSecond)
     return static_cast<int>(std::min<long long>(frames, INT_MAX));
 }
 
-int runSlideshowSteps(RenderJob& job, int framesPerSecond)
+int runSlideshowSteps(RenderJob& job, const Slideshow& slideshow, int framesPerSecond)
 {
-    const Slideshow* slideshow = slideshowOf(job);
-    if (slideshow == nullptr || slideshow->photoCount() < 1)
+    if (slideshow.photoCount() < 1)
         return kResultFailed;
     job.counter = 0;
     job.transitionFrames = 0;
     job.stepFrames = framesPerSecond;
     int result = renderOpening(job);
-    for (int i = 1; i < slideshow->photoCount() && result == kResultOk; ++i) {
-        const PhotoItem* photo = slideshow->photo(i);
+    for (int i = 1; i < slideshow.photoCount() && result == kResultOk; ++i) {
+        const PhotoItem* photo = slideshow.photo(i);
         const PhotoEffect& effect = photo->settings.effect;
         job.counter = i;
         job.stepFrames = stepFramesOf(effect, framesPerSecond);

@@ -33,52 +33,24 @@ enum class RenderMode : int {
 // The opaque black background every caller uses.
 inline constexpr QRgb kDefaultBackground = 0xFF000000u;
 
-// What the effects tab asks for: one sample transition between two sample pictures.
-struct TransitionPreviewRequest {
-    int videoStandard = 0;       // non-zero means PAL
-    int aspect = 0;              // 0 = 4:3, 1 = 16:9
-    std::string firstImagePath;  // the outgoing sample picture
-    std::string secondImagePath; // the incoming sample picture
-    ImageEffectType motionEffect = kImageEffectNone;
-    int displaySeconds = 0;
-    const TransitionSettings* transition = nullptr;
-    int transitionSeconds = 0;
-    QRgb background = kDefaultBackground;
+// What a run shows, supplied by its driver: the incoming photo of every step (by the index the
+// job's counter holds when the step starts), its transition and motion, and the background.
+class RenderSource {
+public:
+    virtual ~RenderSource() = default;
+    // The picture file of photo `index`.
+    virtual std::string photoPath(int index) const = 0;
+    // The transition into photo `index` (null when it has none).
+    virtual const TransitionSettings* transition(int index) const = 0;
+    virtual ImageEffectType motionEffect(int index) const = 0;
+    virtual QRgb background() const = 0;
+    // The picture of the opening still (the transition sample's outgoing picture); photo 0
+    // otherwise.
+    virtual std::string stillPath() const { return photoPath(0); }
 };
 
-// What the preview window asks for: a whole slideshow at preview size.
-struct SlideshowPreviewRequest {
-    int videoStandard = 0; // non-zero means PAL
-    const Slideshow* slideshow = nullptr;
-    QRgb background = kDefaultBackground;
-    int width = 0;
-    int height = 0;
-};
-
-// What the make-video job asks for: one slideshow rendered for the encoder.
-struct ProductionRequest {
-    int videoStandard = 0; // not read by the pipeline
-    int aspect = 0;        // not read by the pipeline
-    const Slideshow* slideshow = nullptr;
-    // The current output profile's frame-rate text ("25", "29.97"); its leading digits give the
-    // frames per second of the run.
-    std::string frameRateText;
-    // Receives the progress 0..65535 after every encoded frame (may be empty).
-    std::function<void(int)> progressCallback;
-    // Signalled by the job to stop the run; tested after every encoded frame (may be null).
-    AutoResetEvent* stopEvent = nullptr;
-    QRgb background = kDefaultBackground;
-};
-
-// The encoder's frame entry point: takes one I420 picture, returns 0 or the encoder's code.
-using EncodeFrameFunction = std::function<int(const std::uint8_t* yuvFrame)>;
-
-// The state of one run, created by the run's driver and passed to every step. A driver sets
-// mode, its request and a sink, calls prepareJobFrame, and for the previews frameIntervalMs
-// (previewFrameIntervalMs) and stopEvent; for production encodeFrame, the YUV buffer of the
-// EncoderSink and progressStep (progressStepFor the frames of the run, slideshowRunFrames). Then
-// runSlideshowSteps, or for the transition preview renderOpening and renderTransitionStep with
-// stepFrames / transitionFrames set.
+// The state of one run: created by the run's driver (render_runs.h, the preview runs, the
+// production run) and passed to every step and transition.
 struct RenderJob {
     RenderMode mode = RenderMode::Production;
     // The frame on which every output frame is composed: Format_RGB32 in production,
@@ -91,18 +63,13 @@ struct RenderJob {
     int counter = 0;
     int stepFrames = 0;
     int transitionFrames = 0;
-    // The preview stop event (previews); production tests the request's own event.
+    // Signalled to stop the run; the sink tests it after every frame (may be null).
     AutoResetEvent* stopEvent = nullptr;
     std::uint32_t lastPresentTick = 0;
     int frameIntervalMs = 40;
     PhotoFrame photo;
-    EncodeFrameFunction encodeFrame;
-    double progress = 0;
-    double progressStep = 0;
-    // The request of the mode; exactly one is set.
-    const TransitionPreviewRequest* transitionRequest = nullptr;
-    const SlideshowPreviewRequest* slideshowRequest = nullptr;
-    const ProductionRequest* productionRequest = nullptr;
+    // What the run shows.
+    const RenderSource* source = nullptr;
     // Where finished frames go.
     FrameSink* sink = nullptr;
 };
@@ -111,9 +78,6 @@ struct RenderJob {
 // in the canvas format of the job's mode. False when the size is empty or the pictures cannot
 // be allocated.
 bool prepareJobFrame(RenderJob& job, int width, int height);
-
-// 65535 spread over the slideshow's frame total (0 when the total is not positive).
-double progressStepFor(int totalFrames);
 
 // The outgoing frame: a Format_RGB32 copy of the canvas inside frameRect.
 QImage snapshotCanvas(const RenderJob& job);
@@ -159,7 +123,7 @@ int slideshowRunFrames(const Slideshow& slideshow, int framesPerSecond);
 // step per photo from the second one on. The result is the first non-zero result of a step
 // (2 when stopped, the encoder's code when it refused a frame), else 0. A slideshow without
 // photos renders nothing and gives 1.
-int runSlideshowSteps(RenderJob& job, int framesPerSecond);
+int runSlideshowSteps(RenderJob& job, const Slideshow& slideshow, int framesPerSecond);
 
 // Runs work on a thread of Qt's shared thread pool and waits for its result. Qt splits large
 // fills and scaled drawing across that pool unless the painting thread belongs to it; a

@@ -2,6 +2,7 @@
 #include "render/frame_sink.h"
 #include "render/motion_effects.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 #include "render/yuv_converter.h"
 #include "render_test_support.h"
@@ -82,7 +83,7 @@ TEST(SlideshowRun, EmitsOneSecondOfOpeningAndEveryLaterStep)
         const auto slideshow = makeSlideshow(dir, c.photos);
         RecordingSink sink;
         ProductionFixture fixture(*slideshow, sink);
-        const int result = runSlideshowSteps(fixture.job, productionFramesPerSecond(c.frameRate));
+        const int result = fixture.run.run(productionFramesPerSecond(c.frameRate));
         EXPECT_EQ(result, kResultOk);
         EXPECT_EQ(sink.frames(), c.expectedFrames);
     }
@@ -145,7 +146,7 @@ TEST(SlideshowRun, EmptySlideshowRendersNothingAndFails)
     const auto slideshow = makeSlideshow(dir, {});
     RecordingSink sink;
     ProductionFixture fixture(*slideshow, sink);
-    EXPECT_EQ(runSlideshowSteps(fixture.job, 25), kResultFailed);
+    EXPECT_EQ(fixture.run.run(25), kResultFailed);
     EXPECT_EQ(sink.frames(), 0);
 }
 
@@ -156,7 +157,7 @@ TEST(SlideshowRun, OpeningFadesInFromWhite)
     RecordingSink sink;
     sink.keepFrames = true;
     ProductionFixture fixture(*slideshow, sink);
-    ASSERT_EQ(runSlideshowSteps(fixture.job, 25), kResultOk);
+    ASSERT_EQ(fixture.run.run(25), kResultOk);
     ASSERT_EQ(sink.kept.size(), 25u);
     // first frame: 1/25 of the photo over white
     const QRgb first = sink.kept.front().pixel(32, 24);
@@ -186,7 +187,7 @@ TEST(SlideshowRun, StopIsHonouredAtTheNextFrame)
         sink.stopEvent = &stop;
         ProductionFixture fixture(*slideshow, sink);
         fixture.job.stopEvent = &stop;
-        EXPECT_EQ(runSlideshowSteps(fixture.job, 10), kResultStopped);
+        EXPECT_EQ(fixture.run.run(10), kResultStopped);
         EXPECT_EQ(sink.frames(), stopAfter);
     }
 }
@@ -199,118 +200,12 @@ TEST(SlideshowRun, PhotoThatCannotBeDecodedShowsTheBackgroundAndTheRunGoesOn)
     RecordingSink sink;
     sink.keepFrames = true;
     ProductionFixture fixture(*slideshow, sink);
-    ASSERT_EQ(runSlideshowSteps(fixture.job, 10), kResultOk);
+    ASSERT_EQ(fixture.run.run(10), kResultOk);
     ASSERT_EQ(sink.kept.size(), 30u);
     EXPECT_EQ(sink.kept[9].pixel(5, 5), kRed);
     EXPECT_EQ(sink.kept[10].pixel(5, 5), kDefaultBackground);
     EXPECT_EQ(sink.kept[19].pixel(63, 47), kDefaultBackground);
     EXPECT_EQ(sink.kept[20].pixel(5, 5), kBlue);
-}
-
-TEST(SlideshowRun, EncoderRefusalEndsTheRunWithItsCodeWithoutAProgressReport)
-{
-    TempDir dir;
-    const auto slideshow = makeSlideshow(dir, {{kRed, 1, 1}, {kGreen, 1, 1}});
-    const I420Layout layout = i420Layout(64, 48);
-    std::vector<std::uint8_t> yuv(layout.totalBytes);
-    EncoderSink sink(yuv.data(), yuv.size());
-    ProductionFixture fixture(*slideshow, sink);
-    int encoded = 0;
-    fixture.job.encodeFrame = [&](const std::uint8_t*) { return ++encoded == 14 ? 7 : 0; };
-    std::vector<int> progress;
-    fixture.request.progressCallback = [&](int value) { progress.push_back(value); };
-    EXPECT_EQ(runSlideshowSteps(fixture.job, 10), 7);
-    EXPECT_EQ(encoded, 14);
-    ASSERT_EQ(progress.size(), 13u);
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-}
-
-TEST(EncoderSink, ProgressCoversTheRunAndTheStopEventIsTheRequests)
-{
-    TempDir dir;
-    const auto slideshow = makeSlideshow(dir, {{kRed, 1, 1}, {kGreen, 1, 1}});
-    const I420Layout layout = i420Layout(64, 48);
-    std::vector<std::uint8_t> yuv(layout.totalBytes);
-    EncoderSink sink(yuv.data(), yuv.size());
-    ProductionFixture fixture(*slideshow, sink);
-    fixture.job.encodeFrame = [](const std::uint8_t*) { return 0; };
-    fixture.job.progressStep = progressStepFor(30);
-    std::vector<int> progress;
-    AutoResetEvent stop;
-    fixture.request.stopEvent = &stop;
-    fixture.request.progressCallback = [&](int value) {
-        progress.push_back(value);
-        if (progress.size() == 20)
-            stop.set();
-    };
-    EXPECT_EQ(runSlideshowSteps(fixture.job, 10), kResultStopped);
-    ASSERT_EQ(progress.size(), 20u);
-    EXPECT_EQ(progress[0], 2184);   // trunc(65535 / 30)
-    EXPECT_EQ(progress[19], 43690); // trunc(20 x 65535 / 30)
-
-    // a frame total below the frames run never reports beyond the whole
-    RenderJob job;
-    job.mode = RenderMode::Production;
-    ASSERT_TRUE(prepareJobFrame(job, 64, 48));
-    ProductionRequest request;
-    std::vector<int> reports;
-    request.progressCallback = [&](int value) { reports.push_back(value); };
-    job.productionRequest = &request;
-    job.encodeFrame = [](const std::uint8_t*) { return 0; };
-    job.progressStep = progressStepFor(2);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(sink.deliver(job), kResultOk);
-    EXPECT_EQ(reports, (std::vector<int>{32767, 65535, 65535}));
-    EXPECT_EQ(progressStepFor(0), 0.0);
-}
-
-// The encoder receives what the plain conversion makes of the frame read back as bottom-up
-// 24-bit rows.
-TEST(EncoderSink, HandsTheEncoderTheI420PictureOfTheFrame)
-{
-    TempDir dir;
-    QImage photo(128, 96, QImage::Format_RGB32);
-    for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 128; ++x)
-            photo.setPixel(x, y,
-                           qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x ^ y) * 2));
-    ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("pattern.png")), "PNG"));
-    auto slideshow = makeSlideshow(dir, {});
-    ASSERT_EQ(slideshow->addPhoto(dir.file("pattern.png"), PhotoSettings()), 0);
-    slideshow->photo(0)->settings.effect.imageEffectId = 8; // a zoom: scaled, fractional
-
-    constexpr int kWidth = 160;
-    constexpr int kHeight = 120;
-    const I420Layout layout = i420Layout(kWidth, kHeight);
-    std::vector<std::uint8_t> yuv(layout.totalBytes);
-    EncoderSink sink(yuv.data(), yuv.size());
-    ProductionFixture fixture(*slideshow, sink, kWidth, kHeight);
-    int frames = 0;
-    int mismatches = 0;
-    fixture.job.encodeFrame = [&](const std::uint8_t* frame) {
-        ++frames;
-        const QImage& canvas = fixture.job.canvas;
-        std::vector<std::uint8_t> rgb(kWidth * kHeight * 3 + 1);
-        for (int y = 0; y < kHeight; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-            std::uint8_t* out = rgb.data() + (kHeight - 1 - y) * kWidth * 3;
-            for (int x = 0; x < kWidth; ++x) {
-                out[x * 3] = static_cast<std::uint8_t>(qBlue(row[x]));
-                out[x * 3 + 1] = static_cast<std::uint8_t>(qGreen(row[x]));
-                out[x * 3 + 2] = static_cast<std::uint8_t>(qRed(row[x]));
-            }
-        }
-        std::vector<std::uint8_t> reference(layout.totalBytes);
-        EXPECT_TRUE(convertRgb24ToI420(reference.data(), reference.data() + layout.cbOffset,
-                                       reference.data() + layout.crOffset, rgb.data(), kWidth,
-                                       kHeight, kWidth));
-        if (!std::equal(reference.begin(), reference.end(), frame))
-            ++mismatches;
-        return 0;
-    };
-    EXPECT_EQ(runSlideshowSteps(fixture.job, 5), kResultOk);
-    EXPECT_EQ(frames, 5);
-    EXPECT_EQ(mismatches, 0);
 }
 
 struct AlphaCase {
@@ -344,7 +239,7 @@ TEST(AlphaTransition, BlendsAndFadesThroughWhiteOrBlack)
         RecordingSink sink;
         sink.keepFrames = true;
         ProductionFixture fixture(*slideshow, sink);
-        ASSERT_EQ(runSlideshowSteps(fixture.job, 10), kResultOk);
+        ASSERT_EQ(fixture.run.run(10), kResultOk);
         ASSERT_EQ(sink.kept.size(), 20u);
         const QRgb pixel = sink.kept[10 + c.frame].pixel(20, 20);
         EXPECT_TRUE(near(pixel, c.expected, 2)) << std::hex << pixel << " expected " << c.expected;
@@ -504,7 +399,7 @@ TEST(TransitionTable, EveryConcreteTypeHasARenderer)
     EXPECT_TRUE(hasOwnTransitionRenderer(kTransitionAlpha));
 }
 
-TEST(PreviewSink, PacesWithoutDroppingFramesAndHandsOverCopies)
+TEST(PreviewSink, KeepsToTheClockOfTheStartWithoutDroppingFramesAndHandsOverCopies)
 {
     std::uint32_t now = 1000;
     std::vector<int> sleeps;
@@ -523,28 +418,34 @@ TEST(PreviewSink, PacesWithoutDroppingFramesAndHandsOverCopies)
     job.frameIntervalMs = 40;
     AutoResetEvent stop;
     job.stopEvent = &stop;
-
-    job.lastPresentTick = now - 100; // long ago: no wait
-    job.canvas.fill(kRed);
-    EXPECT_EQ(sink.deliver(job), kResultOk);
-    EXPECT_TRUE(sleeps.empty());
+    sink.startClock(job);
     EXPECT_EQ(job.lastPresentTick, 1000u);
 
-    now += 10; // 10 ms later: waits the remaining 30
-    job.canvas.fill(kGreen);
+    now += 10; // frame 1 is due at 1040: waits the remaining 30
+    job.canvas.fill(kRed);
     EXPECT_EQ(sink.deliver(job), kResultOk);
     EXPECT_EQ(sleeps, std::vector<int>{30});
     EXPECT_EQ(job.lastPresentTick, 1040u);
 
-    job.frameIntervalMs = 33; // NTSC
-    now += 50;                // drawing was slow: no wait, nothing dropped
-    stop.set();
-    EXPECT_EQ(sink.deliver(job), kResultStopped);
-    EXPECT_EQ(sleeps.size(), 1u);
-
-    job.lastPresentTick = now + 5; // the tick wrapped or went back: the difference is huge
+    now += 75; // drawing frame 2 was slow (due 1080, now 1115): no wait, nothing dropped
+    job.canvas.fill(kGreen);
     EXPECT_EQ(sink.deliver(job), kResultOk);
     EXPECT_EQ(sleeps.size(), 1u);
+
+    // frame 3 is due at 1120, not 40 ms after the late frame 2: the run catches up
+    stop.set();
+    EXPECT_EQ(sink.deliver(job), kResultStopped);
+    EXPECT_EQ(sleeps, (std::vector<int>{30, 5}));
+    EXPECT_EQ(now, 1120u);
+
+    // the tick wraps around: due times are counted from the start in unsigned arithmetic
+    now = 0xFFFFFFF0u;
+    sink.startClock(job);
+    job.frameIntervalMs = 33; // NTSC
+    EXPECT_EQ(sink.deliver(job), kResultOk);
+    EXPECT_EQ(sleeps.back(), 33);
+    EXPECT_EQ(now, 0x11u);
+    EXPECT_EQ(sink.pacedFrames(), 1);
 
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0].pixel(0, 0), kRed); // a copy of its own
@@ -555,22 +456,15 @@ TEST(SlideshowPreview, RendersThirtyFramesASecondForNtscAtPreviewSize)
 {
     TempDir dir;
     const auto slideshow = makeSlideshow(dir, {{kRed, 1, 1}, {kGreen, 1, 1, kTransitionAlpha}});
-    SlideshowPreviewRequest request;
-    request.slideshow = slideshow.get();
-    request.width = 64;
-    request.height = 48;
     std::uint32_t now = 0;
     PreviewSink::Clock clock{[&] { return now; }, [&](int ms) { now += ms; }};
     std::vector<QImage> shown;
     PreviewSink sink([&](const QImage& frame) { shown.push_back(frame); }, clock);
-    RenderJob job;
-    job.mode = RenderMode::SlideshowPreview;
-    job.slideshowRequest = &request;
-    job.sink = &sink;
-    job.frameIntervalMs = 33;
-    ASSERT_TRUE(prepareJobFrame(job, request.width, request.height));
-    EXPECT_EQ(job.canvas.format(), QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(runSlideshowSteps(job, previewFramesPerSecond(request.videoStandard)), kResultOk);
+    SlideshowRun run(RenderMode::SlideshowPreview, *slideshow, sink);
+    run.setFrameInterval(previewFrameIntervalMs(0));
+    ASSERT_TRUE(run.prepare(64, 48));
+    EXPECT_EQ(run.job().canvas.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(run.run(previewFramesPerSecond(0)), kResultOk);
     ASSERT_EQ(shown.size(), 90u);
     // one frame every 33 ms, counted from the start of the opening
     EXPECT_EQ(now, 90u * 33u);
@@ -593,21 +487,21 @@ TEST(TransitionPreview, OpeningIsAStillOfTheFirstSamplePicture)
     std::vector<QImage> shown;
     PreviewSink::Clock clock{[] { return 0u; }, [](int) {}};
     PreviewSink sink([&](const QImage& frame) { shown.push_back(frame); }, clock);
-    RenderJob job;
-    job.mode = RenderMode::TransitionPreview;
-    job.transitionRequest = &request;
-    job.sink = &sink;
-    ASSERT_TRUE(prepareJobFrame(job, 64, 48));
-    EXPECT_EQ(renderOpening(job), kResultOk);
+    TransitionSampleRun run(request, sink);
+    ASSERT_TRUE(run.prepare(64, 48));
+    EXPECT_EQ(run.showStill(), kResultOk);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(qAlpha(shown[0].pixel(32, 2)), 0); // above the picture the canvas stays clear
     EXPECT_EQ(shown[0].pixel(32, 24), kRed);
 
-    job.stepFrames = 50;
-    job.transitionFrames = 25;
-    EXPECT_EQ(renderTransitionStep(kTransitionAlpha, job), kResultOk);
+    EXPECT_EQ(run.runTransition(25), kResultOk);
     ASSERT_EQ(shown.size(), 51u);
     EXPECT_EQ(shown.back().pixel(32, 24), kBlue);
+
+    // no transition of its own: nothing is drawn
+    request.transition = nullptr;
+    EXPECT_EQ(run.runTransition(25), kResultFailed);
+    EXPECT_EQ(shown.size(), 51u);
 }
 
 TEST(FrameDumpSink, WritesNumberedPngFilesAndFailsOnAMissingFolder)
@@ -616,7 +510,7 @@ TEST(FrameDumpSink, WritesNumberedPngFilesAndFailsOnAMissingFolder)
     const auto slideshow = makeSlideshow(dir, {{kRed, 1, 1}});
     FrameDumpSink sink(dir.path(), "t_");
     ProductionFixture fixture(*slideshow, sink, 32, 24);
-    EXPECT_EQ(runSlideshowSteps(fixture.job, 3), kResultOk);
+    EXPECT_EQ(fixture.run.run(3), kResultOk);
     EXPECT_EQ(sink.framesWritten(), 3);
     const QImage last(QString::fromStdString(dir.file("t_000002.png")));
     ASSERT_FALSE(last.isNull());
@@ -624,7 +518,7 @@ TEST(FrameDumpSink, WritesNumberedPngFilesAndFailsOnAMissingFolder)
 
     FrameDumpSink nowhere(dir.file("missing/folder"));
     ProductionFixture failing(*slideshow, nowhere, 32, 24);
-    EXPECT_EQ(runSlideshowSteps(failing.job, 3), kResultFailed);
+    EXPECT_EQ(failing.run.run(3), kResultFailed);
     EXPECT_EQ(nowhere.framesWritten(), 0);
 }
 

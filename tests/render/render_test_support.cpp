@@ -50,13 +50,9 @@ int RecordingSink::deliver(RenderJob& job)
 
 ProductionFixture::ProductionFixture(const Slideshow& slideshow, FrameSink& sink, int width,
                                      int height)
+    : run(RenderMode::Production, slideshow, sink), job(run.job())
 {
-    request.slideshow = &slideshow;
-    job.mode = RenderMode::Production;
-    job.productionRequest = &request;
-    job.sink = &sink;
-    job.progressStep = progressStepFor(slideshow.totalFrames());
-    EXPECT_TRUE(prepareJobFrame(job, width, height));
+    EXPECT_TRUE(run.prepare(width, height));
 }
 
 } // namespace pictavo::test

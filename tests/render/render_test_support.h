@@ -7,6 +7,7 @@
 #include "model/slideshow.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -45,10 +46,10 @@ public:
     AutoResetEvent* stopEvent = nullptr;
 };
 
-// A production job of width x height over the slideshow with the sink.
+// A production run of width x height over the slideshow with the sink.
 struct ProductionFixture {
-    ProductionRequest request;
-    RenderJob job;
+    SlideshowRun run;
+    RenderJob& job;
     ProductionFixture(const Slideshow& slideshow, FrameSink& sink, int width = 64, int height = 48);
 };
 

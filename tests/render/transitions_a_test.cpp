@@ -6,6 +6,7 @@
 #include "effects/transition_settings.h"
 #include "model/slideshow.h"
 #include "render/progressive_fade.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 #include "render/transitions/family_a/family_a_geometry.h"
 #include "render_test_support.h"
@@ -243,13 +244,10 @@ StepOutcome runStep(const Step& step, const QImage& outgoing, const QImage& inco
     preview.secondImagePath = second;
     preview.transition = settings.get();
     preview.motionEffect = kImageEffectNone;
-    ProductionRequest production;
-    production.stopEvent = &stop;
     std::unique_ptr<Slideshow> slideshow;
-
-    RenderJob job;
-    job.mode = step.mode;
-    job.sink = frameSink != nullptr ? frameSink : &sink;
+    std::unique_ptr<SlideshowRun> slideshowRun;
+    std::unique_ptr<TransitionSampleRun> sampleRun;
+    FrameSink& target = frameSink != nullptr ? *frameSink : sink;
     if (step.mode == RenderMode::Production) {
         slideshow = std::make_unique<Slideshow>("show", dir.path());
         for (const std::string& path : {first, second})
@@ -257,12 +255,12 @@ StepOutcome runStep(const Step& step, const QImage& outgoing, const QImage& inco
         PhotoEffect& effect = slideshow->photo(1)->settings.effect;
         effect.imageEffectId = kImageEffectNone;
         effect.setTransition(settings.get());
-        production.slideshow = slideshow.get();
-        job.productionRequest = &production;
+        slideshowRun = std::make_unique<SlideshowRun>(step.mode, *slideshow, target);
     } else {
-        job.transitionRequest = &preview;
-        job.stopEvent = &stop;
+        sampleRun = std::make_unique<TransitionSampleRun>(preview, target);
     }
+    RenderJob& job = slideshowRun ? slideshowRun->job() : sampleRun->job();
+    job.stopEvent = &stop;
     EXPECT_TRUE(prepareJobFrame(job, step.width, step.height));
     {
         QPainter painter(&job.canvas);

@@ -8,6 +8,7 @@
 #include "effects/transition_settings.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 #include "render/transitions/family_b/card_drawing.h"
 #include "render/transitions/family_b/family_b_geometry.h"
@@ -91,10 +92,8 @@ StepRun runStep(TransitionType type, int first, int second, const QImage& outgoi
     sink.keepFrames = true;
     sink.stopAfter = options.stopAfter;
     sink.stopEvent = &stop;
-    RenderJob job;
-    job.mode = RenderMode::TransitionPreview;
-    job.transitionRequest = &request;
-    job.sink = &sink;
+    TransitionSampleRun sample(request, sink);
+    RenderJob& job = sample.job();
     job.stopEvent = &stop;
     EXPECT_TRUE(prepareJobFrame(job, outgoing.width(), outgoing.height()));
     job.canvas = outgoing.convertToFormat(options.canvasFormat);
@@ -828,10 +827,8 @@ TEST(FamilyBTransitions, ContactSheets)
             request.secondImagePath = incomingPath;
             request.transition = settings.get();
             FrameDumpSink sink(dumps.path(), "f_");
-            RenderJob job;
-            job.mode = RenderMode::TransitionPreview;
-            job.transitionRequest = &request;
-            job.sink = &sink;
+            TransitionSampleRun sample(request, sink);
+            RenderJob& job = sample.job();
             ASSERT_TRUE(prepareJobFrame(job, kW, kH));
             job.canvas = out.copy();
             job.counter = 1;

@@ -10,6 +10,7 @@
 #include "effects/transition_settings.h"
 #include "render/frame_sink.h"
 #include "render/render_job.h"
+#include "render/render_runs.h"
 #include "render/transition_renderer.h"
 #include "render/transitions/family_c/fade_fronts.h"
 #include "render/transitions/family_c/family_c_geometry.h"
@@ -116,11 +117,9 @@ public:
             request_.secondImagePath = photo->workingPath;
             request_.transition = settings_.get();
             request_.motionEffect = options.motion;
-            previewJob_.mode = RenderMode::TransitionPreview;
-            previewJob_.transitionRequest = &request_;
-            previewJob_.sink = &sink;
-            EXPECT_TRUE(prepareJobFrame(previewJob_, options.width, options.height));
-            job = &previewJob_;
+            sample_ = std::make_unique<TransitionSampleRun>(request_, sink);
+            job = &sample_->job();
+            EXPECT_TRUE(prepareJobFrame(*job, options.width, options.height));
         } else {
             fixture_ = std::make_unique<ProductionFixture>(*slideshow_, sink, options.width,
                                                            options.height);
@@ -149,7 +148,7 @@ private:
     std::unique_ptr<TransitionSettings> settings_;
     AutoResetEvent stop_;
     TransitionPreviewRequest request_;
-    RenderJob previewJob_;
+    std::unique_ptr<TransitionSampleRun> sample_;
     std::unique_ptr<ProductionFixture> fixture_;
     RenderJob* job_ = nullptr;
 };

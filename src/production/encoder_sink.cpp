@@ -1,0 +1,66 @@
+#include "production/encoder_sink.h"
+
+#include "core/auto_reset_event.h"
+#include "core/log.h"
+#include "core/result_codes.h"
+#include "render/render_job.h"
+#include "render/yuv_converter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo {
+
+namespace {
+
+// The frame inside frameRect without a copy when it is the whole canvas.
+QImage frameOf(const RenderJob& job)
+{
+    if (job.frameRect == job.canvas.rect())
+        return job.canvas;
+    return job.canvas.copy(job.frameRect);
+}
+
+} // namespace
+
+double progressStepFor(int totalFrames)
+{
+    return totalFrames > 0 ? 65535.0 / static_cast<double>(totalFrames) : 0.0;
+}
+
+EncoderSink::EncoderSink(std::uint8_t* yuvBuffer, std::size_t yuvBytes, EncodeFrameFunction encode)
+    : buffer_(yuvBuffer), bytes_(yuvBytes), encode_(std::move(encode))
+{
+}
+
+void EncoderSink::setProgress(int totalFrames, std::function<void(int)> callback)
+{
+    progress_ = 0;
+    progressStep_ = progressStepFor(totalFrames);
+    progressCallback_ = std::move(callback);
+}
+
+int EncoderSink::deliver(RenderJob& job)
+{
+    if (!convertCanvasToI420(frameOf(job), buffer_, bytes_)) {
+        writeLog("Frame conversion failed: the picture buffer does not fit the frame");
+        return kResultFailed;
+    }
+    if (!encode_) {
+        writeLog("Frame conversion failed: no encoder");
+        return kResultFailed;
+    }
+    const int code = encode_(buffer_);
+    if (code != 0)
+        return code;
+    progress_ += progressStep_;
+    if (progressCallback_) {
+        // The frame total the step is scaled by comes from the model's timing, which can count
+        // a few frames fewer than the run emits: never report more than the whole.
+        const double value = std::min(std::trunc(progress_), 65535.0);
+        progressCallback_(static_cast<int>(std::max(value, 0.0)));
+    }
+    return stopEvent_ != nullptr && stopEvent_->test() ? kResultStopped : kResultOk;
+}
+
+} // namespace pictavo
