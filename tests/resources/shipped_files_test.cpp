@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,53 @@ TEST(DesktopIcons, EveryPngHasTheSizeOfItsFolder)
     const QImage svg(
         QString::fromStdString((hicolor / "scalable/apps/io.github.pictavo.Pictavo.svg").string()));
     EXPECT_FALSE(svg.isNull());
+}
+
+TEST(DesktopIntegration, ProjectFilesAreRecognisedByNameAndContent)
+{
+    const fs::path desktop = fs::path(PICTAVO_SOURCE_DIR) / "resources/desktop";
+    const std::string mimeXml = readText(desktop / "io.github.pictavo.Pictavo.mime.xml");
+    ASSERT_FALSE(mimeXml.empty());
+    std::map<std::string, std::string> found;
+    QXmlStreamReader xml(QByteArray::fromStdString(mimeXml));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const std::string element = xml.name().toString().toStdString();
+        if (element == "mime-type")
+            found["type"] = a.value("type").toString().toStdString();
+        if (element == "glob")
+            found["glob"] = a.value("pattern").toString().toStdString();
+        if (element == "match") {
+            found["magic"] = a.value("value").toString().toStdString();
+            found["offset"] = a.value("offset").toString().toStdString();
+        }
+        if (element == "root-XML")
+            found["root"] = a.value("localName").toString().toStdString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(found["type"], "application/x-pictavo-project");
+    EXPECT_EQ(found["glob"], "*.prg");
+    EXPECT_EQ(found["root"], "zovudid");
+
+    // The demo project, as the program saves it, carries the magic within its offset range.
+    const std::string project = readText(appFolder() / "samples" / "demo.prg");
+    ASSERT_FALSE(project.empty());
+    const std::size_t colon = found["offset"].find(':');
+    ASSERT_NE(colon, std::string::npos);
+    const std::size_t last = std::stoul(found["offset"].substr(colon + 1));
+    const std::size_t at = project.find(found["magic"]);
+    EXPECT_LE(at, last) << found["magic"];
+
+    // The desktop entry and the metainfo name the same type, icon and program.
+    const std::string entry = readText(desktop / "io.github.pictavo.Pictavo.desktop");
+    const std::string metainfo = readText(desktop / "io.github.pictavo.Pictavo.metainfo.xml");
+    EXPECT_NE(entry.find("MimeType=" + found["type"] + ";"), std::string::npos);
+    EXPECT_NE(entry.find("Icon=io.github.pictavo.Pictavo\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=pictavo %f\n"), std::string::npos);
+    EXPECT_NE(metainfo.find("<mediatype>" + found["type"] + "</mediatype>"), std::string::npos);
+    EXPECT_NE(metainfo.find("<id>io.github.pictavo.Pictavo</id>"), std::string::npos);
 }
 
 } // namespace
