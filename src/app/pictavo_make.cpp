@@ -27,6 +27,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -48,6 +52,10 @@ constexpr int kExitStopped = 2;
 
 volatile std::sig_atomic_t interrupted = 0;
 
+// Where the program's own errors go: standard error, or in a quiet run a copy of it kept
+// while standard error itself is silenced.
+std::FILE* errorOut = stderr;
+
 extern "C" void onInterrupt(int)
 {
     interrupted = 1;
@@ -60,6 +68,82 @@ void installInterruptHandler()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A Ctrl-C that came while the stopSignals were blocked (by whoever started us) counts now.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+}
+
+// A quiet run says nothing on standard error but its errors: whatever else writes there (the
+// libraries' notes, the encoder's statistics, the toolkit's warnings) goes nowhere, and the
+// program's own errors go to a copy of the original standard error.
+void silenceStandardError()
+{
+    const int copy = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (copy < 0 || null < 0) {
+        if (copy >= 0)
+            ::close(copy);
+        if (null >= 0)
+            ::close(null);
+        return;
+    }
+    std::FILE* out = ::fdopen(copy, "w");
+    if (out == nullptr) {
+        ::close(copy);
+        ::close(null);
+        return;
+    }
+    std::fflush(stderr);
+    ::dup2(null, 2);
+    ::close(null);
+    errorOut = out;
+}
+
+// The run's private folder under the temporary folder ($TMPDIR or /tmp): the working folder
+// of a project built from photos and, when the environment names none, the runtime folder the
+// toolkit wants. It is removed with everything in it when the program ends (also through
+// exit()).
+std::string privateFolder;
+
+void removePrivateFolder()
+{
+    if (privateFolder.empty())
+        return;
+    std::error_code error;
+    fs::remove_all(privateFolder, error);
+    privateFolder.clear();
+}
+
+const std::string& ensurePrivateFolder()
+{
+    if (privateFolder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/pictavo-make-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            privateFolder = pattern;
+            std::atexit(removePrivateFolder);
+        }
+    }
+    return privateFolder;
+}
+
+// Without XDG_RUNTIME_DIR (a service, cron, CI) the toolkit warns on every start and falls
+// back to a shared folder; the run gives it a private one instead.
+void provideRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] != '\0')
+        return;
+    const std::string& folder = ensurePrivateFolder();
+    if (folder.empty())
+        return;
+    const std::string runtimeFolder = folder + "/runtime";
+    if (::mkdir(runtimeFolder.c_str(), 0700) == 0)
+        ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
 }
 
 // Sets an event once Ctrl-C was pressed (a signal handler may not touch the event itself).
@@ -91,7 +175,8 @@ private:
 
 int fail(const std::string& reason)
 {
-    std::fprintf(stderr, "pictavo-make: %s\n", reason.c_str());
+    std::fprintf(errorOut, "pictavo-make: %s\n", reason.c_str());
+    std::fflush(errorOut);
     return kExitFailed;
 }
 
@@ -199,7 +284,8 @@ bool isProjectFile(const std::string& path)
 bool addSlideshowOfFiles(Project& project, const std::string& wantedName,
                          const std::vector<std::string>& files, bool quiet, std::string& error)
 {
-    std::string name = wantedName.substr(0, Project::kMaxSlideshowNameLength);
+    // The model cuts the name to its length, by characters.
+    std::string name = wantedName;
     if (name.empty() || project.addSlideshow(name) != 0) {
         name = project.nextSlideshowName();
         if (project.addSlideshow(name) != 0) {
@@ -255,6 +341,23 @@ bool buildFromPhotos(Project& project, const QStringList& inputs, bool quiet, st
         return false;
     if (project.slideshowCount() == 0) {
         error = "no pictures found in the input";
+        return false;
+    }
+    return true;
+}
+
+// A project built from photos works in the run's private folder, which goes at the end: only
+// the videos stay.
+bool usePrivateWorkingFolder(Project& project, std::string& error)
+{
+    const std::string& folder = ensurePrivateFolder();
+    std::error_code code;
+    if (!folder.empty()) {
+        useWorkingFolder(project, folder + "/project");
+        fs::create_directories(project.folders().tempFolder, code);
+    }
+    if (folder.empty() || code) {
+        error = "cannot create a temporary folder for the run";
         return false;
     }
     return true;
@@ -345,23 +448,35 @@ int dumpFrames(Project& project, const std::string& folder, bool quiet)
 }
 
 // Progress on standard error: a bar redrawn in place on a terminal, a line every tenth
-// otherwise.
+// otherwise, with the time left projected from the progress made so far. The job's messages
+// are printed unless the run is quiet (the program reports the outcome itself).
 class ProgressPrinter : public MakeVideoObserver {
 public:
-    explicit ProgressPrinter(bool quiet) : quiet_(quiet), terminal_(::isatty(2) != 0) {}
+    explicit ProgressPrinter(bool quiet)
+        : quiet_(quiet), terminal_(::isatty(2) != 0), started_(std::chrono::steady_clock::now())
+    {
+    }
     void setProgress(int position) override { position_ = position; }
     void setStatusText(const std::string& text) override { status_ = text == kStatusMaking; }
+    void showMessage(const std::string& text, const std::string&) override
+    {
+        if (quiet_)
+            return;
+        finish();
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
 
-    void draw(RemainingTimeEstimate& remaining)
+    void draw()
     {
         if (quiet_ || !status_)
             return;
         const int position = position_;
         const int percent = static_cast<int>(position * 100LL / kProgressMax);
-        const std::string left = remaining.running()
-                                     ? RemainingTimeEstimate::displayText(
-                                           remaining.refresh(RemainingTimeEstimate::nowSeconds()))
-                                     : "--:--:--";
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        const int seconds = RemainingTimeEstimate::projectedSeconds(elapsed, position);
+        const std::string left =
+            seconds < 0 ? "--:--:--" : RemainingTimeEstimate::displayText(seconds);
         if (terminal_) {
             constexpr int width = 40;
             const int filled = percent * width / 100;
@@ -384,38 +499,45 @@ public:
 private:
     bool quiet_;
     bool terminal_;
+    std::chrono::steady_clock::time_point started_;
     std::atomic<int> position_{0};
     std::atomic<bool> status_{false};
     bool drawn_ = false;
     int lastTenth_ = -1;
 };
 
-int makeVideos(Project& project, bool quiet)
+int makeVideos(Project& project, bool sharedOutputFolder, bool quiet)
 {
     ProgressPrinter printer(quiet);
     MakeVideoJob job(project, &printer);
+    job.setOutputFolderShared(sharedOutputFolder);
     if (job.start() != kResultOk)
         return fail("the videos were not started");
     // Wakes for the progress line and Ctrl-C, and at once when the job is done.
-    while (!job.waitUntilFinished(std::chrono::milliseconds(200))) {
+    do {
         if (interrupted) {
             printer.finish();
-            std::fprintf(stderr, "pictavo-make: stopping...\n");
-            job.stop();
+            if (!quiet)
+                std::fprintf(stderr, "pictavo-make: stopping...\n");
+            job.requestStop();
             break;
         }
-        printer.draw(job.remainingTime());
-    }
+        printer.draw();
+    } while (!job.waitUntilFinished(std::chrono::milliseconds(200)));
     const int result = job.wait();
     printer.finish();
-    for (const std::string& file : job.outputFiles())
+    const std::vector<std::string> videos = job.outputFiles();
+    for (const std::string& file : videos)
         std::printf("%s\n", file.c_str());
     std::fflush(stdout);
     if (result == kResultOk)
         return kExitOk;
     if (result == kResultStopped) {
-        std::fprintf(stderr, "pictavo-make: stopped; the video being written was finished "
-                             "with the frames made so far\n");
+        if (videos.empty())
+            std::fprintf(errorOut, "pictavo-make: stopped before any video was written\n");
+        else
+            std::fprintf(errorOut, "pictavo-make: stopped; the video being written was finished "
+                                   "with the frames made so far\n");
         return kExitStopped;
     }
     return fail("making the videos failed (code " + std::to_string(result) + "); see " + logFile());
@@ -443,6 +565,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    provideRuntimeFolder();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName("pictavo-make");
     QGuiApplication::setApplicationVersion("0.1.0");
@@ -456,7 +579,10 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument("INPUT", "A .prg project file, or photo files and folders.",
                                  "INPUT...");
     const QCommandLineOption outputOption(
-        {"o", "output"}, "Output folder (default: the project's output folder).", "DIR");
+        {"o", "output"},
+        "Output folder (default: the current directory for photos, the project's output folder "
+        "for a project file).",
+        "DIR");
     const QCommandLineOption profileOption(
         {"p", "profile"},
         "Output profile by its number in --list-profiles or by its description (default: the "
@@ -494,6 +620,8 @@ int main(int argc, char* argv[])
     parser.process(application);
 
     const bool quiet = parser.isSet(quietOption);
+    if (quiet)
+        silenceStandardError();
     const QStringList inputs = parser.positionalArguments();
 
     // Start-up as the desktop program does it.
@@ -583,6 +711,9 @@ int main(int argc, char* argv[])
             effect.imageEffectMode = mode;
         }
         std::string error;
+        // A project that is saved keeps folders of its own beside the program's files.
+        if (!parser.isSet(saveOption) && !usePrivateWorkingFolder(project, error))
+            return fail(error);
         if (!buildFromPhotos(project, inputs, quiet, error))
             return fail(error);
     }
@@ -591,9 +722,18 @@ int main(int argc, char* argv[])
         return fail("the videos would be larger than 4500 MB; use fewer photos or shorter "
                     "durations");
 
-    if (parser.isSet(outputOption))
+    // The project's own output folder holds only its videos; a folder named on the command line
+    // (or the current directory, where the videos of photos go) may hold anything else.
+    const bool sharedOutputFolder = parser.isSet(outputOption) || !fromProjectFile;
+    if (parser.isSet(outputOption)) {
         project.folders().outputFolder =
             fs::absolute(parser.value(outputOption).toStdString()).lexically_normal().string();
+    } else if (!fromProjectFile) {
+        std::error_code error;
+        project.folders().outputFolder = fs::current_path(error).string();
+        if (error)
+            return fail("cannot tell the current directory: " + error.message());
+    }
 
     if (parser.isSet(saveOption)) {
         const std::string file = saveAsFileName(
@@ -614,5 +754,5 @@ int main(int argc, char* argv[])
     if (parser.isSet(framesOption))
         return dumpFrames(project, fs::absolute(parser.value(framesOption).toStdString()).string(),
                           quiet);
-    return makeVideos(project, quiet);
+    return makeVideos(project, sharedOutputFolder, quiet);
 }

@@ -178,6 +178,17 @@ bool MakeVideoJob::prepareOutputFolder()
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error))
         return false;
+    if (outputFolderShared_) {
+        // Each video replaces a plain file of its name; anything else of that name stops the
+        // job, and the other entries of the folder are none of its business.
+        for (int i = 0; i < project_.slideshowCount(); ++i) {
+            const fs::path video = project_.slideshow(i)->mpgPath();
+            const fs::file_status status = fs::symlink_status(video, error);
+            if (fs::exists(status) && !fs::is_regular_file(status))
+                return false;
+        }
+        return true;
+    }
     const std::vector<std::string> ownNames = ownOutputNames();
     const std::set<std::string> own(ownNames.begin(), ownNames.end());
     std::vector<fs::path> earlierOutput;
@@ -238,6 +249,7 @@ int MakeVideoJob::start()
     // Set here rather than by the worker, so that a stop pressed at once finds the job running.
     running_ = true;
     outcomePending_ = true;
+    startedVideos_ = 0;
     // The window hears of the start before the worker can tell it of the end.
     observer_->jobStateChanged(0);
     thread_ = std::thread([this] { worker(); });
@@ -313,6 +325,7 @@ int MakeVideoJob::makeSlideshow(int index, const std::vector<int>& frames)
     const Slideshow* slideshow = project_.slideshow(index);
     std::error_code error;
     fs::remove(slideshow->mpgPath(), error);
+    startedVideos_ = index + 1;
 
     ProductionRequest request;
     request.videoStandard = project_.defaults().videoStandard;
@@ -435,7 +448,8 @@ std::vector<std::string> MakeVideoJob::outputFiles() const
 {
     std::vector<std::string> files;
     std::error_code error;
-    for (int i = 0; i < project_.slideshowCount(); ++i) {
+    const int started = std::min(startedVideos_.load(), project_.slideshowCount());
+    for (int i = 0; i < started; ++i) {
         const std::string& path = project_.slideshow(i)->mpgPath();
         if (!path.empty() && fs::is_regular_file(path, error))
             files.push_back(path);

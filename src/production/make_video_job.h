@@ -154,17 +154,26 @@ public:
     // -1 before any job ended.
     int result() const { return result_; }
     std::string createCaption() const;
-    // The output files of the last job that exist (the videos made so far).
+    // The output files the last job wrote that exist (the videos made so far; a file of an
+    // earlier run that this one did not get to is not among them).
     std::vector<std::string> outputFiles() const;
 
     // The remaining-time estimate of the running job.
     RemainingTimeEstimate& remainingTime() { return remainingTime_; }
+
+    // Whether the output folder may hold files of others (a folder the user named, such as
+    // the command line's current directory): the run then leaves them alone and only replaces
+    // plain files of the names its videos get. Off by default: the project's own output folder
+    // may hold nothing but earlier videos of its slideshows.
+    void setOutputFolderShared(bool shared) { outputFolderShared_ = shared; }
 
     // Every video file name an earlier job of this project may have left in the output folder:
     // the slideshows' file names with the extensions of every known output profile.
     std::vector<std::string> ownOutputNames() const;
     // Makes the output folder ready: created when missing; files an earlier job wrote there are
     // removed. False (nothing removed) when the folder holds anything else or cannot be made.
+    // A shared folder only has to hold no folder, link or other non-file under the names of
+    // this job's videos; nothing in it is removed here (each video replaces its own file).
     bool prepareOutputFolder();
 
 private:
@@ -185,6 +194,7 @@ private:
     ProductionStep productionStep_;
     ShutdownAction* shutdownAction_ = nullptr;
     bool shutdownWhenDone_ = false;
+    bool outputFolderShared_ = false;
 
     AutoResetEvent stopEvent_;
     AutoResetEvent doneEvent_;
@@ -195,6 +205,8 @@ private:
     std::condition_variable finishedChanged_;
     std::atomic<int> result_{-1};
     std::atomic<int> currentSlideshow_{0};
+    // How many slideshows of the last job got as far as writing their video.
+    std::atomic<int> startedVideos_{0};
     // The profile the running job makes its videos with (from the project's catalogue).
     const OutputProfile* profile_ = nullptr;
     // Whether the outcome of the last job is still to be shown (owning thread only).

@@ -75,6 +75,16 @@ int RemainingTimeEstimate::refresh(std::int64_t nowSeconds)
     return remaining;
 }
 
+int RemainingTimeEstimate::projectedSeconds(double elapsedSeconds, int position)
+{
+    constexpr int kScale = 65535;
+    constexpr int kFirstPositionProjected = kScale * 3 / 100;
+    if (position < kFirstPositionProjected || elapsedSeconds < 0)
+        return -1;
+    const int done = std::min(position, kScale);
+    return static_cast<int>(std::lround(elapsedSeconds * (kScale - done) / done));
+}
+
 std::string RemainingTimeEstimate::displayText(int remainingSeconds)
 {
     const int seconds = remainingSeconds < 0 ? 0 : remainingSeconds;

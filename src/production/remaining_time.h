@@ -33,6 +33,11 @@ public:
     // estimate replaces it from the next refresh on.
     int refresh(std::int64_t nowSeconds);
 
+    // The seconds left projected from the progress made: the elapsed time scaled by what is
+    // left of the 0..65535 scale over what is done, rounded to the nearest second. -1 (not
+    // known yet) before the first few percent (below position 1966, 3 %).
+    static int projectedSeconds(double elapsedSeconds, int position);
+
     // "%02d:%02d:%02d" of a number of seconds left, hours counted modulo 24. A job that runs
     // longer than estimated shows "00:00:00".
     static std::string displayText(int remainingSeconds);

@@ -12,10 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace pictavo {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct MakeRun {
     int exitCode = -1;
@@ -23,9 +29,35 @@ struct MakeRun {
     QByteArray err;
 };
 
-MakeRun runMake(const QStringList& arguments)
+// How a run is started: its working directory and environment changes, and whether Ctrl-C is
+// pressed as it starts (it waits, blocked, until the program listens for it).
+struct RunSetup {
+    QString workingDirectory;
+    std::vector<std::pair<QString, QString>> environment; // an empty value removes the variable
+    bool interruptAtStart = false;
+};
+
+MakeRun runMake(const QStringList& arguments, const RunSetup& setup = {})
 {
     QProcess process;
+    if (!setup.workingDirectory.isEmpty())
+        process.setWorkingDirectory(setup.workingDirectory);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : setup.environment) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    process.setProcessEnvironment(environment);
+    if (setup.interruptAtStart)
+        process.setChildProcessModifier([] {
+            sigset_t interrupt;
+            sigemptyset(&interrupt);
+            sigaddset(&interrupt, SIGINT);
+            sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+            raise(SIGINT);
+        });
     process.start(PICTAVO_MAKE_PROGRAM, arguments);
     MakeRun run;
     if (!process.waitForFinished(120000)) {
@@ -99,6 +131,98 @@ TEST(PictavoMake, PlanOfPhotoFolderFollowsTheOptions)
     // The same seed gives the same random motions.
     const MakeRun again = runMake(arguments);
     EXPECT_EQ(again.out, run.out);
+}
+
+// The folders the program keeps its own files in (the application folder when writable).
+std::vector<std::string> projectFoldersBesideTheProgram()
+{
+    std::vector<std::string> names;
+    const fs::path folder = fs::path(PICTAVO_MAKE_PROGRAM).parent_path();
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Project_", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t entriesOf(const std::string& folder)
+{
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(PictavoMake, ARunFromPhotosLeavesOnlyTheVideosInTheCurrentDirectory)
+{
+    test::TempDir temp;
+    const std::string folder = makePhotoFolder(temp);
+    test::TempDir scratch; // the run's temporary folder
+    const auto before = projectFoldersBesideTheProgram();
+    RunSetup setup;
+    setup.workingDirectory = QString::fromStdString(temp.path());
+    setup.environment = {{"TMPDIR", QString::fromStdString(scratch.path())},
+                         {"XDG_RUNTIME_DIR", ""}};
+    const MakeRun run = runMake({"--display", "1", "--transition-seconds", "1", "Trip"}, setup);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The video lands in the current directory, beside what was there.
+    EXPECT_EQ(run.out.trimmed().toStdString(), temp.file("Trip.mpg"));
+    EXPECT_TRUE(fs::is_regular_file(temp.file("Trip.mpg")));
+    EXPECT_TRUE(fs::is_directory(folder));
+    // No working folder stays behind, neither beside the program nor in the temporary folder.
+    EXPECT_EQ(projectFoldersBesideTheProgram(), before);
+    EXPECT_EQ(entriesOf(scratch.path()), 0u);
+    // No noise about a missing runtime folder.
+    EXPECT_EQ(run.err.indexOf("XDG_RUNTIME_DIR"), -1) << run.err.toStdString();
+}
+
+TEST(PictavoMake, QuietMeansNothingButErrorsOnStandardError)
+{
+    test::TempDir temp;
+    makePhotoFolder(temp);
+    RunSetup setup;
+    setup.workingDirectory = QString::fromStdString(temp.path());
+    setup.environment = {{"XDG_RUNTIME_DIR", ""}};
+    const MakeRun run = runMake({"-q", "--display", "1", "-o", "out", "Trip"}, setup);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed().toStdString(), temp.file("out/Trip.mpg"));
+
+    // An error is still said.
+    const MakeRun failed = runMake({"-q", "--display", "0", "Trip"}, setup);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.indexOf("--display"), -1) << failed.err.toStdString();
+}
+
+TEST(PictavoMake, CtrlCBeforeAnyVideoSaysThatNoneWasWritten)
+{
+    test::TempDir temp;
+    makePhotoFolder(temp);
+    RunSetup setup;
+    setup.workingDirectory = QString::fromStdString(temp.path());
+    setup.interruptAtStart = true;
+    const MakeRun run = runMake({"--display", "1", "Trip"}, setup);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_NE(run.err.indexOf("before any video was written"), -1) << run.err.toStdString();
+    EXPECT_EQ(run.err.indexOf("finished with the frames"), -1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(fs::exists(temp.file("Trip.mpg")));
+}
+
+TEST(PictavoMake, LongAccentedFolderNamesAreCutByCharacters)
+{
+    test::TempDir temp;
+    const std::string trip = makePhotoFolder(temp);
+    // Sixteen two-byte letters: the name keeps fifteen of them.
+    std::string accented;
+    for (int i = 0; i < 16; ++i)
+        accented += "\xC3\xA9";
+    const std::string folder = temp.file(accented);
+    fs::rename(trip, folder);
+    const MakeRun run = runMake({"--plan", QString::fromStdString(folder)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject plan = QJsonDocument::fromJson(run.out).object();
+    const QString name = plan["slideshows"].toArray()[0].toObject()["name"].toString();
+    EXPECT_EQ(name, QString::fromUtf8(accented.c_str()).left(15)) << name.toStdString();
+    EXPECT_EQ(run.out.indexOf("\xEF\xBF\xBD"), -1) << "a replacement character";
 }
 
 TEST(PictavoMake, ListsTheProfilesByNumber)

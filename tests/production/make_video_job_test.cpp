@@ -568,6 +568,30 @@ TEST_F(MakeVideoJobTest, OutputFolderKeepsTheUsersFilesAndRefusesToStart)
     EXPECT_TRUE(fs::exists(temp_.file("precious.mpg")));
 }
 
+TEST_F(MakeVideoJobTest, ASharedOutputFolderKeepsOtherFilesAndReplacesTheVideos)
+{
+    addSlideshow("Holiday", 2);
+    job_.setOutputFolderShared(true);
+    fs::create_directories(outputFolder());
+    test::writeFile(outputFolder() + "/notes.txt", "mine");
+    test::writeFile(outputFolder() + "/Holiday.avi", "another video of mine");
+    const std::string video = outputFolder() + "/Holiday." + catalogue_.currentProfile()->ext();
+    test::writeFile(video, "earlier");
+    ASSERT_EQ(job_.start(), 0);
+    ASSERT_EQ(job_.wait(), 0);
+    EXPECT_EQ(test::readFile(video), "video");
+    EXPECT_EQ(test::readFile(outputFolder() + "/notes.txt"), "mine");
+    EXPECT_EQ(test::readFile(outputFolder() + "/Holiday.avi"), "another video of mine");
+
+    // A folder or a link of the video's name is never replaced.
+    fs::remove(video);
+    fs::create_directories(video);
+    messages_.clear();
+    EXPECT_EQ(job_.start(), 1);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kOutputFolderBusyMessage});
+    EXPECT_TRUE(fs::is_directory(video));
+}
+
 TEST_F(MakeVideoJobTest, OutputFolderIsMadeAndEarlierVideosAreReplaced)
 {
     addSlideshow("Holiday", 2);
@@ -684,6 +708,23 @@ TEST(RemainingTime, FirstEstimateAndText)
     }
     // A job that runs longer than estimated shows nothing left rather than garbage.
     EXPECT_EQ(RemainingTimeEstimate::displayText(-75), "00:00:00");
+}
+
+TEST(RemainingTime, ProjectedFromTheProgressMade)
+{
+    struct Case {
+        double elapsed;
+        int position;
+        int left;
+    } cases[] = {
+        {1.0, 0, -1},    {1.0, 1965, -1},                    // too early to tell
+        {0.3, 1966, 10},                                     // 0.3 x 63569 / 1966 = 9.7
+        {2.5, 32767, 3},                                     // half done after 2.5 s: 2.5 s to go
+        {5.0, 65535, 0}, {5.0, 70000, 0}, {60.0, 6553, 540}, // a tenth in a minute
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RemainingTimeEstimate::projectedSeconds(c.elapsed, c.position), c.left)
+            << c.elapsed << " s at " << c.position;
 }
 
 TEST(RemainingTime, ProjectionBetweenThirtyAndEightyFivePercent)
