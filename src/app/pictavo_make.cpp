@@ -611,7 +611,7 @@ int main(int argc, char* argv[])
         "display", "Seconds each photo given as a file or folder is shown (1..60).", "S");
     const QCommandLineOption transitionSecondsOption(
         "transition-seconds", "Seconds of the transition into each such photo (1..10).", "S");
-    const QCommandLineOption quietOption({"q", "quiet"}, "No progress output.");
+    const QCommandLineOption quietOption({"q", "quiet"}, "Nothing on standard error but errors.");
     for (const QCommandLineOption* option :
          {&outputOption, &profileOption, &listOption, &planOption, &framesOption, &saveOption,
           &seedOption, &transitionOption, &motionOption, &displayOption, &transitionSecondsOption,
