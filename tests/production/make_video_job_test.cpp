@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -524,6 +525,44 @@ TEST_F(MakeVideoJobTest, TheRunGetsTheProfileTheJobWasStartedWith)
     EXPECT_EQ(rates,
               std::vector<std::string>{chosen->currentText(ProfileParameterId::VideoFrameRate)});
     EXPECT_NE(&profileCatalogue(), &catalogue_);
+}
+
+TEST_F(MakeVideoJobTest, TheEncoderIsStartedWithTheProjectsProfile)
+{
+    // The process's catalogue selects one profile, the project's another of another frame
+    // size: the encoder (a stand-in that records its calls) gets the project's.
+    profileCatalogue().load(applicationFolder());
+    const OutputProfile* processWide = profileCatalogue().currentProfile();
+    ASSERT_NE(processWide, nullptr);
+    const std::string otherSize = processWide->currentText(ProfileParameterId::VideoSize);
+    ProfileGroup* group = catalogue_.currentGroup();
+    ASSERT_NE(group, nullptr);
+    int chosen = 0;
+    while (chosen < group->profileCount() &&
+           group->profileAt(chosen)->currentText(ProfileParameterId::VideoSize) == otherSize)
+        ++chosen;
+    ASSERT_LT(chosen, group->profileCount());
+    group->setCurrentProfile(chosen);
+    const std::string size =
+        catalogue_.currentProfile()->currentText(ProfileParameterId::VideoSize);
+
+    addSlideshow("Holiday", 1);
+    MakeVideoJob job(project_, &observer_); // with the real production run
+    job.setDiskSpaceSource(&disk_);
+    job.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+    const std::string calls = temp_.file("calls.txt");
+    setenv("PICTAVO_STUB_ENCODER_LOG", calls.c_str(), 1);
+    setApplicationFolder(std::string(PICTAVO_STUB_ENCODER_ROOT) + "/complete");
+    ASSERT_EQ(job.start(), 0);
+    const int result = job.wait();
+    setApplicationFolder("");
+    unsetenv("PICTAVO_STUB_ENCODER_LOG");
+    EXPECT_EQ(result, kResultOk);
+    const std::string record = test::readFile(calls);
+    const std::size_t x = size.find('x');
+    ASSERT_NE(x, std::string::npos);
+    EXPECT_EQ(record.rfind("init " + size.substr(0, x) + "|" + size.substr(x + 1) + "|", 0), 0u)
+        << record.substr(0, 80) << " for " << size;
 }
 
 TEST_F(MakeVideoJobTest, OutputFolderKeepsTheUsersFilesAndRefusesToStart)
