@@ -377,6 +377,9 @@ void MakeVideoJob::stop()
 {
     if (!running_)
         return;
+    // The user cancelled: whatever the worker ends with, the job counts as stopped, also for a
+    // finish() that the owner's queued finished report runs while the messages are pumped.
+    outcomePending_ = false;
     observer_->setCreateEnabled(false);
     if (!stopping_) {
         stopping_ = true;
@@ -388,8 +391,6 @@ void MakeVideoJob::stop()
         remainingTime_.stop();
         stopping_ = false;
     }
-    // The user cancelled: whatever the worker ended with, the job counts as stopped.
-    outcomePending_ = false;
     setCaption(kCreateCaption);
     observer_->showMessage(kJobStoppedMessage, std::string());
     observer_->setCreateEnabled(true);

@@ -11,6 +11,9 @@
 #include "profiles/profile_catalogue.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -479,6 +482,41 @@ TEST_F(MakeVideoJobTest, CancelPressedAsTheJobEndsStillStopsIt)
     EXPECT_EQ(observer_.statuses().back(), kStatusStopped);
     EXPECT_EQ(job_.wait(), kResultOk);
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
+}
+
+// A window's way of handling the end: the finished report is queued to its thread, which then
+// calls finish().
+class QueuingObserver : public RecordingObserver {
+public:
+    MakeVideoJob* job = nullptr;
+    void finished(int) override
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { job->finish(); }, Qt::QueuedConnection);
+    }
+};
+
+TEST_F(MakeVideoJobTest, ACancelledJobShowsOnlyThatItStoppedWhenItsEndIsQueued)
+{
+    addSlideshow("Holiday", 2);
+    QueuingObserver observer;
+    MakeVideoJob job(project_, &observer);
+    observer.job = &job;
+    job.setDiskSpaceSource(&disk_);
+    job.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+    AutoResetEvent producing;
+    job.setProductionStep([&producing](const ProductionRequest& request, const OutputProfile*) {
+        producing.set();
+        request.stopEvent->waitFor(std::chrono::seconds(20));
+        return kResultOk; // the last frame was done when the stop came
+    });
+    ASSERT_EQ(job.start(), 0);
+    ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
+    job.pressCreateButton(); // "Cancel", while the window's messages keep running
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
+    EXPECT_TRUE(observer.opened().empty());
+    EXPECT_EQ(job.createCaption(), kCreateCaption);
 }
 
 TEST_F(MakeVideoJobTest, ProgressIsSpreadOverTheFramesTheRunsEmit)
