@@ -1,8 +1,10 @@
-// The table of transition renderers, indexed by TransitionType. The transitions live in three
-// families, one folder each under transitions/; every family has one table file
-// (transitions/family_x/family_x_table.cpp) with a function that returns the renderer of a type
-// it draws, or null. Adding a transition: write its renderer class in
-// transitions/<family>/<name>_transition.cpp and put its factory into the family's table.
+// The table of transition renderers, indexed by TransitionType. The transitions live in one
+// folder per kind under transitions/ (reveals: fades and shapes that uncover the incoming
+// photo; cards: pictures that fly, turn and fold like cards; sweeps: fronts that sweep across
+// the frame and pictures that spin, twist and zoom). Every folder has one table file
+// (transitions/<kind>/<kind>_table.cpp) with a function that returns the renderer of a type it
+// draws, or null. Adding a transition: write its renderer class in
+// transitions/<kind>/<name>_transition.cpp and put its factory into the folder's table.
 
 #include "render/transition_renderer.h"
 
@@ -11,21 +13,21 @@
 namespace pictavo {
 
 // Alpha, Accordion, Blinds, Circle, Clock, Cube fly.
-std::unique_ptr<TransitionRenderer> createFamilyATransition(TransitionType type);
+std::unique_ptr<TransitionRenderer> createRevealTransition(TransitionType type);
 // Diagonal sweep, Door, Flip, Fly, Polygon, Rotate in.
-std::unique_ptr<TransitionRenderer> createFamilyBTransition(TransitionType type);
+std::unique_ptr<TransitionRenderer> createCardTransition(TransitionType type);
 // Shutter, Spin, Sweep, Twist, Wipe, Zoom.
-std::unique_ptr<TransitionRenderer> createFamilyCTransition(TransitionType type);
+std::unique_ptr<TransitionRenderer> createSweepTransition(TransitionType type);
 
 namespace {
 
 std::unique_ptr<TransitionRenderer> createOwnRenderer(TransitionType type)
 {
-    if (auto renderer = createFamilyATransition(type))
+    if (auto renderer = createRevealTransition(type))
         return renderer;
-    if (auto renderer = createFamilyBTransition(type))
+    if (auto renderer = createCardTransition(type))
         return renderer;
-    return createFamilyCTransition(type);
+    return createSweepTransition(type);
 }
 
 // Transition frames show the incoming frame as it is.
