@@ -22,7 +22,8 @@ class FrameMailbox {
 public:
     // Notices go to the receiver as kFrameReadyEvent events (posted, so the receiver takes them
     // on its own thread), or to the callback (called on the publishing thread; it must not
-    // block). With neither, frames only wait in the slot.
+    // block). With neither, frames only wait in the slot. The receiver must outlive every run
+    // that publishes here (a window stops its preview before it goes).
     explicit FrameMailbox(QObject* receiver = nullptr);
     explicit FrameMailbox(std::function<void()> notify);
     FrameMailbox(const FrameMailbox&) = delete;

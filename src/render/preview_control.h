@@ -11,6 +11,7 @@
 
 namespace pictavo {
 
+class PreviewEvents;
 class Slideshow;
 
 // Set by a start, cleared by the worker as it ends.
@@ -49,6 +50,6 @@ void shutdownPreview();
 
 // The events of the preview started last (null before the first start): tests look at how
 // often they were closed.
-std::shared_ptr<class PreviewEvents> lastPreviewEvents();
+std::shared_ptr<PreviewEvents> lastPreviewEvents();
 
 } // namespace pictavo

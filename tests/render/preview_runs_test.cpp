@@ -92,6 +92,23 @@ struct SamplePictures {
     }
 };
 
+// A 32 x 24 preview of the slideshow that tells the receiver both of its notices, with the given
+// pause before the first frame and the fast clock.
+SlideshowPreviewRequest slideshowRequest(const Slideshow& slideshow, FrameMailbox* frames,
+                                         Receiver& receiver, int pauseMs)
+{
+    SlideshowPreviewRequest request;
+    request.slideshow = &slideshow;
+    request.width = 32;
+    request.height = 24;
+    request.frames = frames;
+    request.notifyTarget = &receiver;
+    request.mainWindow = &receiver;
+    request.openingPauseMs = pauseMs;
+    request.clock = fastClock();
+    return request;
+}
+
 // When a cycle stops the run: at once, after a random part of its run, or after it ended.
 enum class Moment { RightAfterStart, MidRun, AfterItEnded };
 
@@ -166,15 +183,7 @@ TEST(PreviewCycles, SlideshowPreviewStartedAndStoppedAHundredTimes)
     Receiver receiver;
     FrameMailbox mailbox(&receiver);
     receiver.mailbox = &mailbox;
-    SlideshowPreviewRequest request;
-    request.slideshow = slideshow.get();
-    request.width = 32;
-    request.height = 24;
-    request.frames = &mailbox;
-    request.notifyTarget = &receiver;
-    request.mainWindow = &receiver;
-    request.openingPauseMs = 20;
-    request.clock = fastClock();
+    const SlideshowPreviewRequest request = slideshowRequest(*slideshow, &mailbox, receiver, 20);
     int ended = 0;
     cycleStartsAndStops([&] { return startSlideshowPreview(request); }, receiver, ended);
     QCoreApplication::processEvents();
@@ -209,14 +218,8 @@ TEST(SlideshowPreview, StopDuringTheOpeningEndsWithTwoAndOnlyTheMainWindowIsTold
         Receiver receiver;
         std::atomic<int> published{0};
         FrameMailbox mailbox([&] { ++published; });
-        SlideshowPreviewRequest request;
-        request.slideshow = slideshow.get();
-        request.width = 32;
-        request.height = 24;
-        request.frames = &mailbox;
-        request.notifyTarget = &receiver;
-        request.mainWindow = &receiver;
-        request.openingPauseMs = c.pauseMs;
+        const SlideshowPreviewRequest request =
+            slideshowRequest(*slideshow, &mailbox, receiver, c.pauseMs);
         SlideshowPreviewRun run(request);
         run.start();
         if (c.afterFirstFrame)
@@ -243,12 +246,7 @@ TEST(SlideshowPreview, ThroughTheProcessWideStartAndStop)
     const auto slideshow = makeSlideshow(dir, {{kRed, 1, 1}, {kGreen, 1, 1}});
     const auto first = makeSlideshow(firstDir, {{kGreen, 1, 1}});
     Receiver receiver;
-    SlideshowPreviewRequest request;
-    request.slideshow = slideshow.get();
-    request.width = 32;
-    request.height = 24;
-    request.notifyTarget = &receiver;
-    request.mainWindow = &receiver;
+    const SlideshowPreviewRequest request = slideshowRequest(*slideshow, nullptr, receiver, 1000);
     RecordingAudio audio;
     ASSERT_EQ(startSlideshowPreview(request, &audio, first.get()), 0);
     EXPECT_TRUE(previewRunning.load());
@@ -278,15 +276,7 @@ TEST(SlideshowPreview, RunToItsEndTellsBothWindowsAndShowsPhotoZeroAgain)
     Receiver receiver;
     std::vector<QImage> frames;
     FrameMailbox mailbox;
-    SlideshowPreviewRequest request;
-    request.slideshow = slideshow.get();
-    request.width = 32;
-    request.height = 24;
-    request.frames = &mailbox;
-    request.notifyTarget = &receiver;
-    request.mainWindow = &receiver;
-    request.openingPauseMs = 0;
-    request.clock = fastClock();
+    const SlideshowPreviewRequest request = slideshowRequest(*slideshow, &mailbox, receiver, 0);
     SlideshowPreviewRun run(request);
     run.start();
     run.join();
