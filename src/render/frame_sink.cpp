@@ -41,12 +41,22 @@ void FrameSink::startClock(RenderJob& job)
 }
 
 PreviewSink::PreviewSink(FrameCallback callback, Clock clock)
-    : callback_(std::move(callback)), clock_(std::move(clock))
+    : callback_(std::move(callback)), clock_(std::move(clock)), realSleep_(!clock_.sleep)
 {
     if (!clock_.tick)
         clock_.tick = currentTick;
     if (!clock_.sleep)
         clock_.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+bool PreviewSink::waitForStop(RenderJob& job, int milliseconds)
+{
+    // On the real clock the wait for the frame's time is a wait for the stop event, so that a
+    // stop is answered at once rather than after the rest of the interval.
+    if (realSleep_ && job.stopEvent != nullptr)
+        return job.stopEvent->waitFor(std::chrono::milliseconds(milliseconds));
+    clock_.sleep(milliseconds);
+    return false;
 }
 
 void PreviewSink::startClock(RenderJob& job)
@@ -74,8 +84,8 @@ int PreviewSink::deliver(RenderJob& job)
         const std::uint32_t due = static_cast<std::uint32_t>(
             static_cast<unsigned long long>(paced_) * static_cast<unsigned>(job.frameIntervalMs));
         const std::uint32_t elapsed = clock_.tick() - start_;
-        if (elapsed < due)
-            clock_.sleep(static_cast<int>(due - elapsed));
+        if (elapsed < due && waitForStop(job, static_cast<int>(due - elapsed)))
+            return kResultStopped;
     }
     job.lastPresentTick = clock_.tick();
     present(job);

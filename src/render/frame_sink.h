@@ -38,7 +38,9 @@ public:
 // start + n x job.frameIntervalMs (it sleeps until then and never drops a frame), so the preview
 // keeps to the clock of its start however long single frames take to draw; a frame that is late
 // goes out at once. Each frame is handed to the callback as a copy of its own (the preview runs
-// publish it to their frame mailbox), then the job's stop event is tested without waiting.
+// publish it to their frame mailbox), then the job's stop event is tested without waiting. On
+// the real clock a stop that comes while the sink waits for a frame's time ends the run at once,
+// without that frame.
 class PreviewSink : public FrameSink {
 public:
     using FrameCallback = std::function<void(const QImage& frame)>;
@@ -54,9 +56,13 @@ public:
 
 private:
     void present(const RenderJob& job);
+    // Waits so many milliseconds; true when the job's stop event was signalled meanwhile (the
+    // frame is then not shown).
+    bool waitForStop(RenderJob& job, int milliseconds);
 
     FrameCallback callback_;
     Clock clock_;
+    bool realSleep_;
     bool started_ = false;
     std::uint32_t start_ = 0;
     long long paced_ = 0;

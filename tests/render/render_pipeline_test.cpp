@@ -452,6 +452,23 @@ TEST(PreviewSink, KeepsToTheClockOfTheStartWithoutDroppingFramesAndHandsOverCopi
     EXPECT_EQ(shown[1].pixel(0, 0), kGreen);
 }
 
+TEST(PreviewSink, OnTheRealClockAStopEndsTheWaitForTheFrameWithoutShowingIt)
+{
+    std::vector<QImage> shown;
+    PreviewSink sink([&](const QImage& frame) { shown.push_back(frame); });
+    RenderJob job;
+    job.mode = RenderMode::SlideshowPreview;
+    ASSERT_TRUE(prepareJobFrame(job, 8, 6));
+    job.frameIntervalMs = 600000; // the frame would be due in ten minutes
+    AutoResetEvent stop;
+    job.stopEvent = &stop;
+    sink.startClock(job);
+    stop.set();
+    EXPECT_EQ(sink.deliver(job), kResultStopped);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(stop.test()); // the stop was taken
+}
+
 TEST(SlideshowPreview, RendersThirtyFramesASecondForNtscAtPreviewSize)
 {
     TempDir dir;
