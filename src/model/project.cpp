@@ -118,6 +118,52 @@ int Project::moveSlideshowDown(int index)
     return kResultOk;
 }
 
+int Project::renameSlideshow(int index, const std::string& requestedName)
+{
+    modified_ = true;
+    Slideshow* target = slideshow(index);
+    if (target == nullptr)
+        return kResultFailed;
+    const std::string name = firstCharacters(requestedName, kMaxSlideshowNameLength);
+    if (name.empty())
+        return kResultFailed;
+    for (const auto& other : slideshows_) {
+        if (other.get() != target && other->name() == name)
+            return kResultFailed;
+    }
+    refreshNeeded_ = true;
+    target->rename(name);
+    return kResultOk;
+}
+
+std::unique_ptr<Slideshow> Project::takeSlideshow(int index)
+{
+    if (index < 0 || index >= slideshowCount())
+        return nullptr;
+    refreshNeeded_ = true;
+    modified_ = true;
+    std::unique_ptr<Slideshow> taken = std::move(slideshows_[index]);
+    slideshows_.erase(slideshows_.begin() + index);
+    if (slideshows_.empty())
+        currentSlideshow_ = -1;
+    else if (currentSlideshow_ >= index && currentSlideshow_ > 0)
+        --currentSlideshow_;
+    renumber();
+    return taken;
+}
+
+void Project::insertSlideshow(int index, std::unique_ptr<Slideshow> slideshow)
+{
+    if (!slideshow)
+        return;
+    refreshNeeded_ = true;
+    modified_ = true;
+    index = std::clamp(index, 0, slideshowCount());
+    slideshows_.insert(slideshows_.begin() + index, std::move(slideshow));
+    currentSlideshow_ = index;
+    renumber();
+}
+
 std::string Project::nextSlideshowName() const
 {
     for (int k = slideshowCount();; ++k) {
@@ -205,6 +251,14 @@ int Project::totalSeconds() const
 
 void Project::sizeCheck()
 {
+    refreshSizeEstimate();
+    if (outputProfiles_->currentProfile() != nullptr && estimatedSizeMB_ > kSizeWarningMB)
+        notifier().showMessage("Length Is over 4000M! Please delete some Image or change Image "
+                               "display time in Preference Screen!");
+}
+
+void Project::refreshSizeEstimate()
+{
     long long frames = 0;
     for (const auto& slideshow : slideshows_)
         frames += slideshow->totalFrames();
@@ -215,9 +269,6 @@ void Project::sizeCheck()
         return;
     estimatedSizeMB_ =
         estimateSizeMB(totalSeconds(), profile->videoBitrateValue(), profile->audioBitrateValue());
-    if (estimatedSizeMB_ > kSizeWarningMB)
-        notifier().showMessage("Length Is over 4000M! Please delete some Image or change Image "
-                               "display time in Preference Screen!");
 }
 
 void Project::notifyCoverChanged(Slideshow& slideshow)

@@ -45,6 +45,15 @@ public:
     // Swaps with the neighbour; 0 also when nothing can move.
     int moveSlideshowUp(int index);
     int moveSlideshowDown(int index);
+    // Renames a slideshow by the naming rules of addSlideshow (cut to 15 characters, not empty,
+    // no other slideshow's name); its temporary files follow the new name. 0: renamed (also
+    // when the name stays the same); 1: refused or index outside 0..count-1. Sets modified.
+    int renameSlideshow(int index, const std::string& name);
+    // Takes a slideshow out without destroying it, and puts one back at a position (clamped
+    // into 0..count); the current slideshow follows the way removeSlideshow and addSlideshow
+    // move it. Used to undo and redo adding and removing slideshows. Both set modified.
+    std::unique_ptr<Slideshow> takeSlideshow(int index);
+    void insertSlideshow(int index, std::unique_ptr<Slideshow> slideshow);
     // "Slideshow_<k>" with the first free k from the number of slideshows up.
     std::string nextSlideshowName() const;
     int slideshowCount() const { return static_cast<int>(slideshows_.size()); }
@@ -82,6 +91,8 @@ public:
     // Refreshes totalFrames and, when an output profile is selected, estimatedSizeMB from its
     // bit rates; warns when the estimate is above 4000 MB.
     void sizeCheck();
+    // The same refresh without the warning (undo and redo restore a state the user has seen).
+    void refreshSizeEstimate();
     // estimatedSizeMB > 4500.
     bool overHardLimit() const { return estimatedSizeMB_ > kHardSizeLimitMB; }
 

@@ -54,6 +54,22 @@ std::string Slideshow::fileBaseName() const
     return safeFileName(name_);
 }
 
+void Slideshow::rename(std::string name)
+{
+    const std::string folder =
+        yuvPath_.empty() ? std::string() : yuvPath_.substr(0, yuvPath_.find_last_of('/'));
+    name_ = std::move(name);
+    if (!folder.empty())
+        setPaths(folder);
+}
+
+void Slideshow::replacePhotos(std::vector<std::unique_ptr<PhotoItem>> photos, int coverIndex)
+{
+    photos_ = std::move(photos);
+    coverIndex_ = coverIndex;
+    recomputeTiming();
+}
+
 void Slideshow::setPaths(const std::string& folder)
 {
     const std::string base = folder + "/" + fileBaseName();

@@ -22,6 +22,9 @@ public:
     Slideshow& operator=(const Slideshow&) = delete;
 
     const std::string& name() const { return name_; }
+    // Takes a new name (the project checks it) and re-points the slideshow's own temporary
+    // files to it.
+    void rename(std::string name);
     int index() const { return index_; }
     void setIndex(int index) { index_ = index; }
 
@@ -55,6 +58,9 @@ public:
     int addPhoto(const std::string& path, const PhotoSettings& defaults);
     // Appends a photo built by the caller (the project file loader); it is re-timed.
     void appendPhoto(std::unique_ptr<PhotoItem> photo);
+    // Replaces every photo and the cover index at once and re-times (undo and redo give back
+    // a list they kept). The cover file is not rendered.
+    void replacePhotos(std::vector<std::unique_ptr<PhotoItem>> photos, int coverIndex);
     // 0: removed and re-timed; 1: index outside 0..count-1. The cover index is left as it is.
     int removePhoto(int index);
     // Removes the photos at the given indices (ascending) from the last to the first, then
