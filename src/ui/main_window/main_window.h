@@ -1,0 +1,100 @@
+#pragma once
+
+// The main window: the Project and Help menus, the four pages, the size bar, the open, save,
+// undo and redo buttons, and the project commands. It ends the program when it closes.
+
+#include "ui/help/help_window.h"
+#include "ui/main_window/pages.h"
+#include "ui/main_window/user_settings.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <array>
+
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace pictavo {
+
+class ProjectSession;
+
+class MainWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The pages come from the factory (the program's own by default).
+    MainWindow(ProjectSession& session, UserSettings settings,
+               PageFactory pages = createProgramPage, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The commands of the Project and Help menus. The project commands return false when the
+    // user abandoned them.
+    bool newProject();
+    bool openProject();
+    // Opens a given file as Open does after its file dialog (the command line's project).
+    bool openProjectFile(const QString& path);
+    void saveProject();
+    bool saveProjectAs();
+    void openSettings();
+    // Exit: true when the program is to end.
+    bool exitProgram();
+    void showHelp();
+    void showTipOfTheDay();
+    void openUpdatePage();
+    void showAbout();
+
+    Page* page(int index) const;
+    int currentPage() const;
+    void setCurrentPage(int index);
+    QTabWidget* tabs() const { return tabs_; }
+    QProgressBar* sizeBar() const { return sizeBar_; }
+    // Whether the main window ended through Exit or closing.
+    bool ended() const { return ended_; }
+    HelpWindow* helpWindow() const { return help_; }
+
+    // The Settings command is enabled once a settings dialog is installed.
+    using SettingsRunner = std::function<void(QWidget* parent)>;
+    void setSettingsDialog(SettingsRunner runner);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildMenus();
+    void buildLayout();
+    void connectSession();
+    // The save prompt of New, Open, Exit and closing: false when the command is abandoned.
+    bool savePrompt(const QString& text, bool abandonWhenNotSaved);
+    bool stopJobForQuit();
+    bool closeProgram();
+    void tabChanged(int index);
+    void refreshSizeBar();
+    void refreshAllPages();
+    void enableCommands(bool enabled, bool withTabs);
+    void end();
+
+    ProjectSession& session_;
+    UserSettings settings_;
+    QPushButton* projectButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    QMenu* projectMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    std::array<Page*, kPageCount> pages_{};
+    QProgressBar* sizeBar_ = nullptr;
+    QToolButton* undoButton_ = nullptr;
+    QToolButton* redoButton_ = nullptr;
+    QToolButton* openButton_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QPointer<HelpWindow> help_;
+    SettingsRunner settingsRunner_;
+    int shownPage_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace pictavo

@@ -1,0 +1,66 @@
+#include "ui/main_window/pages.h"
+
+#include "ui/main_window/placeholder_page.h"
+
+#include <QObject>
+
+namespace pictavo {
+
+QString pageCaption(int index)
+{
+    switch (index) {
+    case kPhotosPage:
+        return QObject::tr("Photos");
+    case kEffectsPage:
+        return QObject::tr("Effects");
+    case kMusicPage:
+        return QObject::tr("Music");
+    case kCreateVideoPage:
+        return QObject::tr("Create video");
+    default:
+        return QString();
+    }
+}
+
+QString pageIconName(int index)
+{
+    switch (index) {
+    case kPhotosPage:
+        return QStringLiteral("tab-photos");
+    case kEffectsPage:
+        return QStringLiteral("tab-effects");
+    case kMusicPage:
+        return QStringLiteral("tab-music");
+    case kCreateVideoPage:
+        return QStringLiteral("tab-create-video");
+    default:
+        return QString();
+    }
+}
+
+Page* createProgramPage(int index, ProjectSession& session, QWidget* parent)
+{
+    switch (index) {
+    case kPhotosPage:
+        return new PlaceholderPage(session, pageCaption(index),
+                                   QObject::tr("Slideshows and their photos."), parent);
+    case kEffectsPage:
+        return new PlaceholderPage(session, pageCaption(index),
+                                   QObject::tr("Motions, transitions and durations of the photos, "
+                                               "with a preview of each transition."),
+                                   parent);
+    case kMusicPage:
+        return new PlaceholderPage(session, pageCaption(index),
+                                   QObject::tr("The music of the project and the preview of a "
+                                               "whole slideshow."),
+                                   parent);
+    case kCreateVideoPage:
+        return new PlaceholderPage(session, pageCaption(index),
+                                   QObject::tr("Output profiles and making the video files."),
+                                   parent);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace pictavo

@@ -1,0 +1,93 @@
+#include "ui/main_window/screenshot_tour.h"
+
+#include "core/app_paths.h"
+#include "ui/help/about_dialog.h"
+#include "ui/help/help_window.h"
+#include "ui/help/tip_dialog.h"
+#include "ui/main_window/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QThread>
+#include <memory>
+
+namespace pictavo {
+
+namespace {
+
+// Lets the window system map, lay out and paint what was shown.
+void settle(int milliseconds = 300)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool save(QWidget& widget, const QString& folder, const QString& name, const QString& suffix)
+{
+    QString file = name;
+    file.insert(file.lastIndexOf(QLatin1String(".png")), suffix);
+    return widget.grab().save(QDir(folder).filePath(file), "PNG");
+}
+
+QString helpFolder()
+{
+    return QString::fromStdString(applicationFolder()) + QStringLiteral("/help");
+}
+
+} // namespace
+
+std::vector<ScreenshotEntry> screenshotDialogs()
+{
+    return {
+        {QStringLiteral("about.png"),
+         [](MainWindow& window) -> QWidget* {
+             return new AboutDialog(QStringLiteral("2.0.0"), QString::fromLatin1(kDefaultHomeLink),
+                                    &window);
+         }},
+        {QStringLiteral("tip-of-the-day.png"),
+         [](MainWindow& window) -> QWidget* {
+             return new TipDialog(helpFolder() + QStringLiteral("/tips.txt"), true, &window);
+         }},
+        {QStringLiteral("help.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* help = new HelpWindow(helpFolder(), &window);
+             help->showTopic(QString::fromLatin1(kGettingStartedTopic));
+             return help;
+         }},
+    };
+}
+
+bool runScreenshotTour(MainWindow& window, const QString& folder, const QString& suffix)
+{
+    QDir().mkpath(folder);
+    bool ok = true;
+    window.show();
+    window.raise();
+    settle(800);
+    const char* const pages[] = {"main-photos.png", "main-effects.png", "main-music.png",
+                                 "main-create-video.png"};
+    for (int index = 0; index < kPageCount; ++index) {
+        window.setCurrentPage(index);
+        settle();
+        ok = save(window, folder, QString::fromLatin1(pages[index]), suffix) && ok;
+    }
+    window.setCurrentPage(kPhotosPage);
+    for (const ScreenshotEntry& entry : screenshotDialogs()) {
+        std::unique_ptr<QWidget> dialog(entry.make(window));
+        if (!dialog)
+            continue;
+        dialog->show();
+        settle();
+        ok = save(*dialog, folder, entry.fileName, suffix) && ok;
+        dialog->hide();
+    }
+    return ok;
+}
+
+} // namespace pictavo
