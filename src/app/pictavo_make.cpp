@@ -227,23 +227,6 @@ bool parseMotionMode(const QString& text, ImageEffectMode& mode)
     return false;
 }
 
-void applyFrameRateRule(Project& project)
-{
-    const OutputProfile* profile = project.outputProfiles().currentProfile();
-    if (profile == nullptr)
-        return;
-    switch (frameRateTiming(profile->currentText(ProfileParameterId::VideoFrameRate))) {
-    case FrameRateTiming::Ntsc:
-        project.defaults().videoStandard = kVideoStandardNtsc;
-        break;
-    case FrameRateTiming::Pal:
-        project.defaults().videoStandard = kVideoStandardPal;
-        break;
-    case FrameRateTiming::Unchanged:
-        break;
-    }
-}
-
 bool selectProfile(ProfileCatalogue& catalogue, const QString& choice, std::string& error)
 {
     ProfileGroup* group = catalogue.currentGroup();
@@ -660,7 +643,7 @@ int main(int argc, char* argv[])
     if (catalogue.currentProfile() == nullptr)
         return fail("no output profile found under " +
                     ProfileCatalogue::groupBaseFolder(applicationFolder()));
-    applyFrameRateRule(project);
+    project.applyProfileFrameRate();
 
     if (inputs.isEmpty())
         return fail("no input given (see --help)");
@@ -685,7 +668,7 @@ int main(int argc, char* argv[])
             return fail("cannot read the project file " + path);
         if (project.slideshowCount() == 0)
             return fail("the project file holds no usable photos");
-        applyFrameRateRule(project);
+        project.applyProfileFrameRate();
         project.applyVideoStandardToAllPhotos();
     } else {
         PhotoEffect& effect = project.defaults().effect;

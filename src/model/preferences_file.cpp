@@ -227,18 +227,7 @@ void initialise(Project& project, const std::string& applicationFolder,
 
     ProfileCatalogue& catalogue = project.outputProfiles();
     catalogue.load(applicationFolder);
-    if (const OutputProfile* profile = catalogue.currentProfile()) {
-        switch (frameRateTiming(profile->currentText(ProfileParameterId::VideoFrameRate))) {
-        case FrameRateTiming::Ntsc:
-            project.defaults().videoStandard = kVideoStandardNtsc;
-            break;
-        case FrameRateTiming::Pal:
-            project.defaults().videoStandard = kVideoStandardPal;
-            break;
-        case FrameRateTiming::Unchanged:
-            break;
-        }
-    }
+    project.applyProfileFrameRate();
     project.applyDefaultsToAllPhotos();
     project.setModified(false);
 }

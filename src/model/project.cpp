@@ -4,6 +4,7 @@
 #include "core/notifier.h"
 #include "core/random.h"
 #include "core/result_codes.h"
+#include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
 
 #include <algorithm>
@@ -218,6 +219,24 @@ void Project::applyVideoStandardToAllPhotos()
         slideshow->recomputeTiming();
     }
     sizeCheck();
+}
+
+bool Project::applyProfileFrameRate()
+{
+    const OutputProfile* profile = outputProfiles_->currentProfile();
+    if (profile == nullptr)
+        return false;
+    switch (frameRateTiming(profile->currentText(ProfileParameterId::VideoFrameRate))) {
+    case FrameRateTiming::Ntsc:
+        defaults_.videoStandard = kVideoStandardNtsc;
+        return true;
+    case FrameRateTiming::Pal:
+        defaults_.videoStandard = kVideoStandardPal;
+        return true;
+    case FrameRateTiming::Unchanged:
+        break;
+    }
+    return false;
 }
 
 std::string Project::musicFileForJob() const

@@ -72,6 +72,10 @@ public:
     void applyDefaultsToAllPhotos();
     // The same for the video standard alone.
     void applyVideoStandardToAllPhotos();
+    // The frame rate of the current output profile decides the TV system of new photos:
+    // "29.97" makes the defaults NTSC, "25" PAL; any other rate (or no profile) leaves them.
+    // True when the profile named one of the two.
+    bool applyProfileFrameRate();
 
     // Files of the make-video job.
     // The first slideshow's joined music file when it has music, the silent music file when it

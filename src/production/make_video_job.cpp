@@ -120,19 +120,9 @@ void MakeVideoJob::pressCreateButton()
 
 void MakeVideoJob::applyProfileTiming()
 {
-    const OutputProfile* profile = project_.outputProfiles().currentProfile();
-    if (profile == nullptr)
+    if (project_.outputProfiles().currentProfile() == nullptr)
         return;
-    switch (frameRateTiming(profile->currentText(ProfileParameterId::VideoFrameRate))) {
-    case FrameRateTiming::Ntsc:
-        project_.defaults().videoStandard = kVideoStandardNtsc;
-        break;
-    case FrameRateTiming::Pal:
-        project_.defaults().videoStandard = kVideoStandardPal;
-        break;
-    case FrameRateTiming::Unchanged:
-        break;
-    }
+    project_.applyProfileFrameRate();
     const bool modified = project_.modified();
     project_.applyVideoStandardToAllPhotos();
     project_.setModified(modified);

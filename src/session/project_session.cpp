@@ -44,24 +44,6 @@ bool inOrder(const PhotoItem& a, const PhotoItem& b, PhotoOrder order)
 
 } // namespace
 
-bool applyFrameRateRule(Project& project)
-{
-    const OutputProfile* profile = project.outputProfiles().currentProfile();
-    if (profile == nullptr)
-        return false;
-    switch (frameRateTiming(profile->currentText(ProfileParameterId::VideoFrameRate))) {
-    case FrameRateTiming::Ntsc:
-        project.defaults().videoStandard = kVideoStandardNtsc;
-        return true;
-    case FrameRateTiming::Pal:
-        project.defaults().videoStandard = kVideoStandardPal;
-        return true;
-    case FrameRateTiming::Unchanged:
-        break;
-    }
-    return false;
-}
-
 ProjectSession::ProjectSession(QObject* parent) : QObject(parent)
 {
     undoStack_.setUndoLimit(200);
@@ -81,7 +63,6 @@ void ProjectSession::startUp(const std::string& applicationFolderPath,
     const std::string writable = writableFolderPath.empty() ? writableFolder() : writableFolderPath;
     initialise(project_, application, writable);
     setLogFile(project_.resourcePaths().logFile);
-    applyFrameRateRule(project_);
     project_.setModified(false);
     resetStack();
 }

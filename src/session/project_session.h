@@ -26,10 +26,6 @@ struct SlideshowState;
 // The four orders of the "Picture Rearrange" menu.
 enum class PhotoOrder { NameAscending, NameDescending, DateAscending, DateDescending };
 
-// The TV system that the frame rate of the current output profile asks for: "29.97" makes the
-// defaults NTSC, "25" PAL, any other rate leaves them. True when the profile named one.
-bool applyFrameRateRule(Project& project);
-
 class ProjectSession : public QObject {
     Q_OBJECT
 public:

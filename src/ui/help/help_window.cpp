@@ -19,6 +19,7 @@ HelpWindow::HelpWindow(const QString& helpFolder, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     browser_->setObjectName(QStringLiteral("helpBrowser"));
     browser_->setSearchPaths({folder_});
+    browser_->document()->setDocumentMargin(14);
     // Links to the web open in the desktop's browser; the help's own pages open here.
     browser_->setOpenLinks(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
