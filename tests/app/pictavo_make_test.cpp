@@ -133,12 +133,25 @@ TEST(PictavoMake, PlanOfPhotoFolderFollowsTheOptions)
     EXPECT_EQ(again.out, run.out);
 }
 
-// The folders the program keeps its own files in (the application folder when writable).
-std::vector<std::string> projectFoldersBesideTheProgram()
+// An application folder of the run's own: links to everything beside the program, so that the
+// project folders it makes there are not mixed up with those of other tests running meanwhile.
+std::string privateApplicationFolder(const test::TempDir& temp)
+{
+    const fs::path folder = fs::path(temp.path()) / "app";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(PICTAVO_MAKE_PROGRAM).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Project_", 0) != 0 && name != "log.txt" && name != "referenceFile.xml")
+            fs::create_symlink(entry.path(), folder / name);
+    }
+    return folder.string();
+}
+
+// The project folders in an application folder.
+std::vector<std::string> projectFoldersIn(const std::string& applicationFolder)
 {
     std::vector<std::string> names;
-    const fs::path folder = fs::path(PICTAVO_MAKE_PROGRAM).parent_path();
-    for (const auto& entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(applicationFolder))
         if (entry.path().filename().string().rfind("Project_", 0) == 0)
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -156,11 +169,13 @@ TEST(PictavoMake, ARunFromPhotosLeavesOnlyTheVideosInTheCurrentDirectory)
     test::TempDir temp;
     const std::string folder = makePhotoFolder(temp);
     test::TempDir scratch; // the run's temporary folder
-    const auto before = projectFoldersBesideTheProgram();
+    const std::string appFolder = privateApplicationFolder(temp);
+    const auto before = projectFoldersIn(appFolder);
     RunSetup setup;
     setup.workingDirectory = QString::fromStdString(temp.path());
     setup.environment = {{"TMPDIR", QString::fromStdString(scratch.path())},
-                         {"XDG_RUNTIME_DIR", ""}};
+                         {"XDG_RUNTIME_DIR", ""},
+                         {"PICTAVO_APP_DIR", QString::fromStdString(appFolder)}};
     const MakeRun run = runMake({"--display", "1", "--transition-seconds", "1", "Trip"}, setup);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // The video lands in the current directory, beside what was there.
@@ -168,7 +183,7 @@ TEST(PictavoMake, ARunFromPhotosLeavesOnlyTheVideosInTheCurrentDirectory)
     EXPECT_TRUE(fs::is_regular_file(temp.file("Trip.mpg")));
     EXPECT_TRUE(fs::is_directory(folder));
     // No working folder stays behind, neither beside the program nor in the temporary folder.
-    EXPECT_EQ(projectFoldersBesideTheProgram(), before);
+    EXPECT_EQ(projectFoldersIn(appFolder), before);
     EXPECT_EQ(entriesOf(scratch.path()), 0u);
     // No noise about a missing runtime folder.
     EXPECT_EQ(run.err.indexOf("XDG_RUNTIME_DIR"), -1) << run.err.toStdString();
