@@ -20,6 +20,7 @@
 #include "render/frame_sink.h"
 #include "render/render_job.h"
 #include "render/render_runs.h"
+#include "session/photo_sources.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -262,71 +263,22 @@ bool isProjectFile(const std::string& path)
     return lower(fs::path(path).extension().string()) == ".prg";
 }
 
-// One slideshow from a list of picture files; false (nothing left behind) when none of them
-// could be added.
-bool addSlideshowOfFiles(Project& project, const std::string& wantedName,
-                         const std::vector<std::string>& files, bool quiet, std::string& error)
-{
-    // The model cuts the name to its length, by characters.
-    std::string name = wantedName;
-    if (name.empty() || project.addSlideshow(name) != 0) {
-        name = project.nextSlideshowName();
-        if (project.addSlideshow(name) != 0) {
-            error = "cannot add another slideshow (at most " +
-                    std::to_string(Project::kMaxSlideshows) + ")";
-            return false;
-        }
-    }
-    const int index = project.slideshowCount() - 1;
-    Slideshow* slideshow = project.slideshow(index);
-    for (const std::string& file : files) {
-        if (slideshow->addPhoto(file, project.defaults()) != 0 && !quiet)
-            std::fprintf(stderr, "pictavo-make: skipping %s (not a readable picture)\n",
-                         file.c_str());
-    }
-    if (slideshow->photoCount() == 0) {
-        project.removeSlideshow(index);
-        if (!quiet)
-            std::fprintf(stderr, "pictavo-make: no pictures for the slideshow %s\n",
-                         wantedName.c_str());
-        return true;
-    }
-    addDefaultMusic(*slideshow, project.folders().workingFolder);
-    return true;
-}
-
 bool buildFromPhotos(Project& project, const QStringList& inputs, bool quiet, std::string& error)
 {
-    std::vector<std::string> looseFiles;
-    for (const QString& input : inputs) {
-        const std::string path = fs::absolute(input.toStdString()).lexically_normal().string();
-        std::error_code code;
-        if (fs::is_directory(path, code)) {
-            std::vector<std::string> files;
-            for (const auto& entry : fs::directory_iterator(path, code))
-                if (entry.is_regular_file(code))
-                    files.push_back(entry.path().string());
-            std::sort(files.begin(), files.end());
-            std::string name = fs::path(path).filename().string();
-            if (name.empty())
-                name = fs::path(path).parent_path().filename().string();
-            if (!addSlideshowOfFiles(project, name, files, quiet, error))
-                return false;
-        } else if (fs::is_regular_file(path, code)) {
-            looseFiles.push_back(path);
-        } else {
-            error = "cannot find " + input.toStdString();
-            return false;
-        }
+    std::vector<std::string> paths;
+    for (const QString& input : inputs)
+        paths.push_back(input.toStdString());
+    PhotoSourceReport report;
+    const bool built = addSlideshowsFromPhotos(project, paths, report, error);
+    if (!quiet) {
+        for (const std::string& file : report.skippedFiles)
+            std::fprintf(stderr, "pictavo-make: skipping %s (not a readable picture)\n",
+                         file.c_str());
+        for (const std::string& source : report.emptySources)
+            std::fprintf(stderr, "pictavo-make: no pictures for the slideshow %s\n",
+                         source.c_str());
     }
-    if (!looseFiles.empty() &&
-        !addSlideshowOfFiles(project, project.nextSlideshowName(), looseFiles, quiet, error))
-        return false;
-    if (project.slideshowCount() == 0) {
-        error = "no pictures found in the input";
-        return false;
-    }
-    return true;
+    return built;
 }
 
 // A project built from photos works in the run's private folder, which goes at the end: only
