@@ -52,9 +52,11 @@ std::string unsupportedText(const std::string& extension)
 
 // Camera orientation tags live in JPEG and TIFF files. Other codecs report the order in which
 // the file stores its rows (TGA) and have already put the rows right.
+// HEIF and AVIF pictures are turned upright by their decoder (the container's rotation and
+// mirror boxes); a camera tag copied into them must not turn them a second time.
 bool carriesOrientation(const std::string& codec)
 {
-    return codec == "JPEG" || codec == "TIFF";
+    return codec == "JPEG" || codec == "TIFF" || codec == "WEBP";
 }
 
 bool isSideways(MagickCore::OrientationType orientation)
@@ -149,8 +151,10 @@ std::string jpegSizeHint(size_t width, size_t height, QSize storedBound)
 const std::vector<std::string>& acceptedImageExtensions()
 {
     static const std::vector<std::string> kExtensions = {
-        "bmp", "jpg", "jpeg", "gif", "png", "ico", "tif", "tiff", "tga", "pcx", "wbmp",
-        "wmf", "emf", "jp2",  "j2k", "jpc", "j2c", "pgx", "ras",  "pnm", "pgm", "ppm"};
+        "bmp", "jpg", "jpeg", "gif", "png", "ico", "tif", "tiff", "tga", "pcx", "wbmp", "wmf",
+        "emf", "jp2", "j2k", "jpc", "j2c", "pgx", "ras", "pnm", "pgm", "ppm",
+        // What phones and the web save today.
+        "heic", "heif", "avif", "webp"};
     return kExtensions;
 }
 

@@ -98,11 +98,12 @@ std::string codecForExtension(const std::string& extension)
         const char* codec;
     };
     static constexpr Entry kCodecs[] = {
-        {"bmp", "BMP"},   {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"gif", "GIF"}, {"png", "PNG"},
-        {"ico", "ICO"},   {"tif", "TIFF"}, {"tiff", "TIFF"}, {"tga", "TGA"}, {"pcx", "PCX"},
-        {"wbmp", "WBMP"}, {"wmf", "WMF"},  {"emf", "EMF"},   {"jp2", "JP2"}, {"j2k", "J2K"},
-        {"jpc", "JPC"},   {"j2c", "J2C"},  {"pgx", "PGX"},   {"ras", "SUN"}, {"pnm", "PNM"},
-        {"pgm", "PGM"},   {"ppm", "PPM"},
+        {"bmp", "BMP"},   {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"gif", "GIF"},   {"png", "PNG"},
+        {"ico", "ICO"},   {"tif", "TIFF"}, {"tiff", "TIFF"}, {"tga", "TGA"},   {"pcx", "PCX"},
+        {"wbmp", "WBMP"}, {"wmf", "WMF"},  {"emf", "EMF"},   {"jp2", "JP2"},   {"j2k", "J2K"},
+        {"jpc", "JPC"},   {"j2c", "J2C"},  {"pgx", "PGX"},   {"ras", "SUN"},   {"pnm", "PNM"},
+        {"pgm", "PGM"},   {"ppm", "PPM"},  {"heic", "HEIC"}, {"heif", "HEIC"}, {"avif", "AVIF"},
+        {"webp", "WEBP"},
     };
     for (const Entry& entry : kCodecs) {
         if (entry.extension == extension)

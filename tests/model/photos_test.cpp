@@ -2,6 +2,7 @@
 #include "model/file_names.h"
 #include "model/project.h"
 #include "model_fixtures.h"
+#include "raster/raster_image.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -507,6 +508,35 @@ TEST(PhotoEdits, OverlaysAppendOnlyTheirKinds)
     EXPECT_EQ(photo.edits[1].imageOverlay()->imageName, "/deco/star.png");
     EXPECT_EQ(photo.edits[1].textOverlay(), nullptr);
     EXPECT_STREQ(photoEditElementName(PhotoEditKind::FlipVertically), "FlipVertically");
+}
+
+// Pictures as phones and the web save them are photos like any other: added, thumbnailed,
+// turned (the working copy keeps the format) and decoded for a frame.
+TEST_F(PhotoTest, PhoneAndWebFormatsAreAddedThumbnailedAndTurned)
+{
+    QImage halves(40, 20, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            halves.setPixel(x, y, qRgb(255, 0, 0));
+    for (const char* extension : {"heic", "avif", "webp"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = dir_.file(std::string("phone.") + extension);
+        ASSERT_TRUE(saveImage(halves, path).ok());
+        const int before = show_->photoCount();
+        ASSERT_EQ(add(path), 0);
+        PhotoItem& photo = *show_->photo(before);
+        ASSERT_TRUE(photo.makeThumbnail(1, true));
+        EXPECT_TRUE(isRed(photo.thumbnail.pixel(20, 30)));
+        EXPECT_TRUE(isBlue(photo.thumbnail.pixel(60, 30)));
+        ASSERT_EQ(photo.rotateLeft(working_), 0);
+        EXPECT_EQ(imageExtension(photo.workingPath), extension);
+        const DecodedImage turned = decodeImage(photo.workingPath, QSize(720, 480));
+        ASSERT_TRUE(turned.ok()) << turned.error;
+        EXPECT_EQ(turned.fullSize, QSize(20, 40));
+        EXPECT_TRUE(isBlue(turned.image.pixel(10, 5)));
+        EXPECT_TRUE(isRed(turned.image.pixel(10, 34)));
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ const FormatCase kFormats[] = {
     {"j2c", "J2C", Colours::Full, 40},     {"pgx", "PGX", Colours::Gray, 2},
     {"ras", "SUN", Colours::Full, 0},      {"pnm", "PNM", Colours::Full, 0},
     {"pgm", "PGM", Colours::Gray, 2},      {"ppm", "PPM", Colours::Full, 0},
+    {"heic", "HEIC", Colours::Full, 40},   {"heif", "HEIC", Colours::Full, 40},
+    {"avif", "AVIF", Colours::Full, 40},   {"webp", "WEBP", Colours::Full, 40},
 };
 
 // Gray formats keep the brightness (Rec. 709 weights).
@@ -147,6 +149,9 @@ TEST(Decode, RefusesWhatIsNotAPictureOfItsKind)
         {"garbage.bmp", std::string(100, 'x'), "garbage.bmp"},
         {"garbage.tif", std::string(100, 'x'), "garbage.tif"},
         {"garbage.gif", "GIF89a" + std::string(10, '\0'), "garbage.gif"},
+        {"garbage.heic", std::string(100, 'x'), "garbage.heic"},
+        {"garbage.avif", std::string(100, 'x'), "garbage.avif"},
+        {"garbage.webp", "RIFF" + std::string(40, 'x'), "garbage.webp"},
         {"drawing.emf", std::string(100, '\0'), "EMF"},
         {"notes.xyz", "x", "not a supported picture type"},
         {"noextension", "x", "no picture extension"},
@@ -363,7 +368,7 @@ TEST(Decode, WorksFromSeveralThreadsAtOnce)
 
 TEST(Extensions, AcceptedSupportedAndWritable)
 {
-    EXPECT_EQ(acceptedImageExtensions().size(), 22u);
+    EXPECT_EQ(acceptedImageExtensions().size(), 26u);
     for (const std::string& ext : acceptedImageExtensions())
         EXPECT_EQ(isSupportedImageExtension(ext), ext != "emf") << ext;
     EXPECT_TRUE(isSupportedImageExtension(".JPG"));
