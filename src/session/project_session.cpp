@@ -373,21 +373,32 @@ void ProjectSession::recordSlideshowChange(int slideshow, const QString& text, A
     afterChange();
 }
 
-int ProjectSession::addPhotos(int slideshow, const std::vector<std::string>& paths)
+int ProjectSession::addPhotos(int slideshow, const std::vector<std::string>& paths, bool* overLimit)
 {
     int added = 0;
     int first = 0;
+    bool over = false;
     recordSlideshowChange(slideshow, tr("Add %n photo(s)", nullptr, int(paths.size())),
                           [&](Slideshow& target) {
                               first = target.photoCount();
                               for (const std::string& path : paths) {
-                                  if (target.addPhoto(path, project_.defaults()) == kResultOk)
-                                      ++added;
+                                  if (target.addPhoto(path, project_.defaults()) != kResultOk)
+                                      continue;
+                                  project_.refreshSizeEstimate();
+                                  if (project_.overHardLimit()) {
+                                      target.removePhoto(target.photoCount() - 1);
+                                      project_.refreshSizeEstimate();
+                                      over = true;
+                                      break;
+                                  }
+                                  ++added;
                               }
                               if (added > 0)
                                   project_.sizeCheck();
                               return added > 0;
                           });
+    if (overLimit != nullptr)
+        *overLimit = over;
     if (added > 0) {
         emit photosAdded(slideshow, first, added);
         emit timingChanged(slideshow);
@@ -592,6 +603,19 @@ int ProjectSession::setCoverIndex(int slideshow, int index)
     });
     emit coverChanged(slideshow);
     return result;
+}
+
+void ProjectSession::addDefaultMusic(int slideshow)
+{
+    recordSlideshowChange(
+        slideshow, tr("Add music"),
+        [&](Slideshow& target) {
+            const std::size_t before = target.music().size();
+            pictavo::addDefaultMusic(target, project_.folders().workingFolder);
+            return target.music().size() != before;
+        },
+        true);
+    emit musicChanged(slideshow);
 }
 
 void ProjectSession::addMusic(const std::vector<std::string>& paths)

@@ -67,8 +67,12 @@ public:
     int moveSlideshowDown(int index);
 
     // Photos of a slideshow (undoable).
-    // Adds the files in order; the result is how many were taken.
-    int addPhotos(int slideshow, const std::vector<std::string>& paths);
+    // Adds the files in order; the result is how many were taken. After each photo the size
+    // estimate is refreshed: the photo that takes it over the hard limit is taken out again,
+    // the rest are left out and overLimit (when given) is set.
+    int addPhotos(int slideshow, const std::vector<std::string>& paths, bool* overLimit = nullptr);
+    // Gives a slideshow the program's default music (undoable).
+    void addDefaultMusic(int slideshow);
     // Removes the photos at the given indices (any order).
     void removePhotos(int slideshow, std::vector<int> indices);
     // Moves the photos before or after the one at target; the result is as the model's.

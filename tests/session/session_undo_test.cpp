@@ -146,6 +146,7 @@ TEST_F(SessionTest, EveryCommandUndoesAndRedoesExactly)
         {"remove music", [](ProjectSession& s) { s.removeMusicTrack(1); }},
         {"music up", [](ProjectSession& s) { s.moveMusicTrackUp(2); }},
         {"music down", [](ProjectSession& s) { s.moveMusicTrackDown(0); }},
+        {"default music", [](ProjectSession& s) { s.addDefaultMusic(1); }},
         {"defaults to all photos",
          [&alpha](ProjectSession& s) {
              PhotoSettings defaults;

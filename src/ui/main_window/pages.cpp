@@ -1,6 +1,7 @@
 #include "ui/main_window/pages.h"
 
 #include "ui/main_window/placeholder_page.h"
+#include "ui/photos/photos_page.h"
 
 #include <QObject>
 
@@ -42,8 +43,7 @@ Page* createProgramPage(int index, ProjectSession& session, QWidget* parent)
 {
     switch (index) {
     case kPhotosPage:
-        return new PlaceholderPage(session, pageCaption(index),
-                                   QObject::tr("Slideshows and their photos."), parent);
+        return new PhotosPage(session, parent);
     case kEffectsPage:
         return new PlaceholderPage(session, pageCaption(index),
                                    QObject::tr("Motions, transitions and durations of the photos, "

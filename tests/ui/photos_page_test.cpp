@@ -1,0 +1,329 @@
+// The Photos page: importing folders, adding, arranging, rotating, deleting and dragging photos,
+// with every prompt answered by script in a temporary application folder.
+
+#include "core/app_paths.h"
+#include "core/notifier.h"
+#include "model_fixtures.h"
+#include "session/project_session.h"
+#include "support/temp_dir.h"
+#include "ui/main_window/program_start.h"
+#include "ui/photos/photo_import.h"
+#include "ui/photos/photo_list_model.h"
+#include "ui/photos/photos_page.h"
+#include "ui/widgets/project_tree.h"
+#include "ui/widgets/prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace pictavo;
+
+class PhotosPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> app_;
+    std::unique_ptr<test::TempDir> writable_;
+    std::unique_ptr<test::TempDir> photos_;
+    std::unique_ptr<ProjectSession> session_;
+    std::unique_ptr<PhotosPage> page_;
+    ScriptedPrompt prompt_;
+    Prompt* previousPrompt_ = nullptr;
+    RecordingNotifier notifier_;
+    Notifier* previousNotifier_ = nullptr;
+
+    Project& project() { return session_->project(); }
+
+    // A folder of small pictures (and whatever other files are named) under the photo folder.
+    QString folder(const QString& name, const QStringList& files)
+    {
+        const QString path = QString::fromStdString(photos_->path()) + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        for (const QString& file : files) {
+            const QString full = path + QLatin1Char('/') + file;
+            if (file.endsWith(QLatin1String(".txt"))) {
+                QFile text(full);
+                if (!text.open(QIODevice::WriteOnly) || text.write("not a picture") < 0)
+                    return QString();
+            } else if (!test::writePicture(full.toStdString(), QSize(32, 24))) {
+                return QString();
+            }
+        }
+        return path;
+    }
+
+    void importAndWait(const QStringList& folders)
+    {
+        page_->importFolders(folders);
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->importer()->running(), 20000);
+    }
+
+    QStringList photoNames(int slideshow)
+    {
+        QStringList names;
+        const Slideshow* show = project().slideshow(slideshow);
+        for (int i = 0; show != nullptr && i < show->photoCount(); ++i)
+            names << QString::fromStdString(show->photo(i)->displayName);
+        return names;
+    }
+
+    QStringList slideshowNames()
+    {
+        QStringList names;
+        for (int i = 0; i < project().slideshowCount(); ++i)
+            names << QString::fromStdString(project().slideshow(i)->name());
+        return names;
+    }
+
+    void startWith(int videoKbps)
+    {
+        app_ = std::make_unique<test::TempDir>();
+        writable_ = std::make_unique<test::TempDir>();
+        photos_ = std::make_unique<test::TempDir>();
+        QVERIFY(test::writeCatalogue(app_->path(), videoKbps, 224));
+        // The default music and the placeholder picture the page uses.
+        QDir().mkpath(QString::fromStdString(app_->file("menu_pic")));
+        QFile::copy(QStringLiteral(PICTAVO_TEST_APP_DIR "/menu_pic/default.mp3"),
+                    QString::fromStdString(app_->file("menu_pic/default.mp3")));
+        QVERIFY(test::writePicture(app_->file("menu_pic/0.jpg"), QSize(64, 48)));
+        setApplicationFolder(app_->path());
+        setWritableFolder(writable_->path());
+        session_ = std::make_unique<ProjectSession>();
+        startProgram(*session_);
+        page_ = std::make_unique<PhotosPage>(*session_);
+        page_->resize(800, 500);
+        page_->show();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        previousPrompt_ = installPrompt(&prompt_);
+        previousNotifier_ = installNotifier(&notifier_);
+        prompt_.clear();
+        prompt_.script({});
+        notifier_.clear();
+        startWith(4000);
+    }
+
+    void cleanup()
+    {
+        page_.reset();
+        session_.reset();
+        installPrompt(previousPrompt_);
+        installNotifier(previousNotifier_);
+        setApplicationFolder({});
+        setWritableFolder({});
+        photos_.reset();
+        writable_.reset();
+        app_.reset();
+    }
+
+    void importingAFolderTwiceAppendsAPlus()
+    {
+        const QString summer = folder(QStringLiteral("Summer"), {"b.png", "a.jpg"});
+        const QString text = folder(QStringLiteral("Notes"), {"read-me.txt", "list.txt"});
+        importAndWait({summer, text, summer});
+        QCOMPARE(slideshowNames(), QStringList({"Summer", "Summer+"}));
+        QCOMPARE(photoNames(0), QStringList({"a.jpg", "b.png"}));
+        // Each imported slideshow got the default music; the text folder made nothing.
+        QCOMPARE(project().slideshow(0)->music().size(), std::size_t(1));
+        QCOMPARE(project().slideshow(1)->music().size(), std::size_t(1));
+        QCOMPARE(project().currentSlideshow(), 1);
+        QVERIFY(prompt_.asked().empty());
+        // The whole import is one undo step.
+        session_->undoStack().undo();
+        QCOMPARE(project().slideshowCount(), 0);
+    }
+
+    void aLongFolderNameEndsItsNameLoop()
+    {
+        const QString longName = folder(QStringLiteral("A very long folder name"), {"one.png"});
+        importAndWait({longName, longName, longName, longName});
+        const QStringList names = slideshowNames();
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(names[0], QStringLiteral("A very long fol"));
+        for (const QString& name : names)
+            QVERIFY2(name.size() <= 15, qPrintable(name));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 4);
+    }
+
+    void theNameLoopTable()
+    {
+        struct Case {
+            QString name;
+            QStringList expected; // added in this order for one folder name
+        };
+        const std::vector<Case> cases = {
+            {"Summer", {"Summer", "Summer+", "Summer++"}},
+            {"Fourteen chars", {"Fourteen chars", "Fourteen chars+", "Fourteen chars2"}},
+            {"Fifteen chars!!", {"Fifteen chars!!", "Fifteen chars!2", "Fifteen chars!3"}},
+        };
+        for (const Case& c : cases) {
+            project().removeAllSlideshows();
+            for (const QString& expected : c.expected) {
+                const int index = addFolderSlideshow(*session_, c.name);
+                QVERIFY(index >= 0);
+                QCOMPARE(QString::fromStdString(project().slideshow(index)->name()), expected);
+            }
+        }
+    }
+
+    void namesSortByteWise()
+    {
+        importAndWait({folder(QStringLiteral("Mixed"), {"a.jpg", "B.jpg", "c.png"})});
+        page_->arrange(PhotoOrder::NameAscending);
+        QCOMPARE(photoNames(0), QStringList({"B.jpg", "a.jpg", "c.png"}));
+        page_->arrange(PhotoOrder::NameDescending);
+        QCOMPARE(photoNames(0), QStringList({"c.png", "a.jpg", "B.jpg"}));
+        // The thumbnail list follows the model.
+        QCOMPARE(page_->photoModel()->rowCount(), 3);
+    }
+
+    void deletingTheLastPhotoDeletesTheSlideshow()
+    {
+        importAndWait({folder(QStringLiteral("One"), {"x.png", "y.png"}),
+                       folder(QStringLiteral("Two"), {"z.png"})});
+        QCOMPARE(project().currentSlideshow(), 1);
+        page_->selectPhotos({0});
+        page_->deleteSelectedPhotos();
+        QCOMPARE(slideshowNames(), QStringList({"One"}));
+        QCOMPARE(project().currentSlideshow(), 0);
+        QCOMPARE(page_->photoModel()->rowCount(), 2);
+        QCOMPARE(page_->tree()->rootItem()->childCount(), 1);
+        // Both go back with one undo.
+        session_->undoStack().undo();
+        QCOMPARE(slideshowNames(), QStringList({"One", "Two"}));
+        QCOMPARE(photoNames(1), QStringList({"z.png"}));
+    }
+
+    void rotatingTwoThumbnailsAppendsOneEditEach()
+    {
+        importAndWait({folder(QStringLiteral("Turn"), {"p.png", "q.png", "r.png"})});
+        page_->selectPhotos({0, 2});
+        page_->rotateSelected(true);
+        const Slideshow& show = *project().slideshow(0);
+        for (int i : {0, 2}) {
+            QCOMPARE(show.photo(i)->edits.size(), std::size_t(1));
+            QCOMPARE(show.photo(i)->edits[0].kind, PhotoEditKind::RotateLeft90);
+        }
+        QVERIFY(show.photo(1)->edits.empty());
+        QVERIFY(prompt_.asked().empty());
+        // The rotated picture is 24 x 32 now: the thumbnail comes back letter-boxed anew.
+        QTRY_COMPARE_WITH_TIMEOUT(page_->photoModel()->thumbnailsShown(), 3, 10000);
+        // In the detail list the rotation is confirmed.
+        page_->setViewMode(PhotosPage::ViewMode::Details);
+        page_->selectPhotos({1});
+        page_->rotateSelected(false);
+        QCOMPARE(prompt_.asked().size(), std::size_t(1));
+        QCOMPARE(prompt_.asked()[0].text, QStringLiteral("Rotate successful!"));
+        QCOMPARE(show.photo(1)->edits.size(), std::size_t(1));
+        QCOMPARE(show.photo(1)->edits[0].kind, PhotoEditKind::RotateRight90);
+    }
+
+    void dragAndDropReordersThroughTheModel()
+    {
+        importAndWait({folder(QStringLiteral("Drag"), {"0.png", "1.png", "2.png", "3.png"})});
+        PhotoListModel& model = *page_->photoModel();
+        QVERIFY(model.mimeTypes().contains(QString::fromLatin1(kThumbnailMimeType)));
+        // Photos 2 and 3 dropped on photo 0 go before it.
+        std::unique_ptr<QMimeData> data(model.mimeData({model.index(3), model.index(2)}));
+        model.dropMimeData(data.get(), Qt::MoveAction, -1, 0, model.index(0));
+        QCOMPARE(photoNames(0), QStringList({"2.png", "3.png", "0.png", "1.png"}));
+        // The same as the session's movePhotos would have done, and the list follows.
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("2.png"));
+        // Dropped behind the last photo: to the end.
+        data.reset(model.mimeData({model.index(0)}));
+        model.dropMimeData(data.get(), Qt::MoveAction, 4, 0, QModelIndex());
+        QCOMPARE(photoNames(0), QStringList({"3.png", "0.png", "1.png", "2.png"}));
+        // One undo per drop.
+        session_->undoStack().undo();
+        QCOMPARE(photoNames(0), QStringList({"2.png", "3.png", "0.png", "1.png"}));
+        // Data of another slideshow (or garbage) moves nothing.
+        QMimeData garbage;
+        garbage.setData(QString::fromLatin1(kThumbnailMimeType), "xx");
+        model.dropMimeData(&garbage, Qt::MoveAction, 0, 0, QModelIndex());
+        QCOMPARE(photoNames(0), QStringList({"2.png", "3.png", "0.png", "1.png"}));
+    }
+
+    void droppedFilesAndFoldersAreAdded()
+    {
+        const QString trip = folder(QStringLiteral("Trip"), {"t1.png", "t2.png"});
+        // Files with no slideshow make a new one.
+        page_->dropPaths({trip + QStringLiteral("/t2.png")});
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->importer()->running(), 20000);
+        QCOMPARE(slideshowNames(), QStringList({"Slideshow_0"}));
+        QCOMPARE(photoNames(0), QStringList({"t2.png"}));
+        page_->dropPaths({trip});
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->importer()->running(), 20000);
+        QCOMPARE(slideshowNames(), QStringList({"Slideshow_0", "Trip"}));
+        QCOMPARE(photoNames(1), QStringList({"t1.png", "t2.png"}));
+    }
+
+    void theOverLimitPhotoIsRemovedWithTheMessage()
+    {
+        // About 1.9 GB of video per photo: the third photo crosses the hard limit.
+        page_.reset();
+        session_.reset();
+        startWith(3000000);
+        notifier_.clear();
+        importAndWait({folder(QStringLiteral("Big"), {"1.png", "2.png", "3.png", "4.png"}),
+                       folder(QStringLiteral("Never"), {"5.png"})});
+        QCOMPARE(slideshowNames(), QStringList({"Big"}));
+        const int kept = project().slideshow(0)->photoCount();
+        QVERIFY(kept >= 1 && kept < 4);
+        QVERIFY(!project().overHardLimit());
+        QCOMPARE(prompt_.asked().size(), std::size_t(1));
+        QCOMPARE(prompt_.asked()[0].text,
+                 QStringLiteral("Add too many images then output disk can contain!"));
+    }
+
+    void theTreeRenamesWithinFifteenCharacters()
+    {
+        importAndWait({folder(QStringLiteral("Alpha"), {"a.png"}),
+                       folder(QStringLiteral("Beta"), {"b.png"})});
+        ProjectTree& tree = *page_->tree();
+        QCOMPARE(tree.rootItem()->text(0), QStringLiteral("VideoDisc"));
+        QCOMPARE(tree.rootItem()->child(1)->text(0), QStringLiteral("Beta"));
+        tree.slideshowItem(1)->setText(0, QStringLiteral("Alpha")); // refused: taken
+        QCOMPARE(slideshowNames(), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(tree.slideshowItem(1)->text(0), QStringLiteral("Beta"));
+        tree.slideshowItem(1)->setText(0, QStringLiteral("Winter holidays 2026"));
+        QCOMPARE(slideshowNames(), QStringList({"Alpha", "Winter holidays"}));
+        // Selecting a node shows its photos.
+        tree.setCurrentItem(tree.slideshowItem(0));
+        QCOMPARE(project().currentSlideshow(), 0);
+        QCOMPARE(page_->photoModel()->slideshow(), 0);
+        // Deleting asks first.
+        prompt_.script({MessageAnswer::No});
+        QVERIFY(!tree.deleteSlideshow(0));
+        prompt_.script({MessageAnswer::Yes});
+        QVERIFY(tree.deleteSlideshow(0));
+        QCOMPARE(prompt_.asked().back().text,
+                 QStringLiteral("Do you want really want to del this slideshow?"));
+        QCOMPARE(slideshowNames(), QStringList({"Winter holidays"}));
+    }
+
+    void theTotalDurationFollowsThePhotos()
+    {
+        QCOMPARE(page_->totalDurationLabel()->text(),
+                 QStringLiteral("Slideshow Duration: 00:00:00"));
+        importAndWait({folder(QStringLiteral("Time"), {"a.png", "b.png"})});
+        QVERIFY(page_->totalDurationLabel()->text().startsWith(QStringLiteral("Total Duration ")));
+        QVERIFY(page_->totalDurationLabel()->text() != QStringLiteral("Total Duration 00:00:00"));
+    }
+};
+
+QTEST_MAIN(PhotosPageTest)
+#include "photos_page_test.moc"
