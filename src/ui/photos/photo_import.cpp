@@ -21,11 +21,13 @@ constexpr int kTickBudgetMs = 30;
 
 bool isImportedPictureName(const QString& fileName)
 {
-    static const QStringList extensions = {QStringLiteral("bmp"),  QStringLiteral("gif"),
-                                           QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                           QStringLiteral("png"),  QStringLiteral("tif"),
-                                           QStringLiteral("tiff"), QStringLiteral("ico"),
-                                           QStringLiteral("wmf"),  QStringLiteral("emf")};
+    static const QStringList extensions = {
+        QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("ico"),
+        QStringLiteral("wmf"), QStringLiteral("emf"),
+        // Phone cameras' formats, which the program reads.
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif"),
+        QStringLiteral("webp")};
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && extensions.contains(fileName.mid(dot + 1).toLower());
 }

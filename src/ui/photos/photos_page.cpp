@@ -42,7 +42,8 @@ namespace {
 
 constexpr const char* kPictureFilter =
     "All Image Files (*.bmp *.gif *.jpg *.jpeg *.png *.tif *.tiff *.ico *.wmf *.emf *.tga *.pcx "
-    "*.wbmp *.jp2 *.j2k *.jpc *.j2c *.pgx *.ras *.pnm *.pgm *.ppm);;All Files (*)";
+    "*.wbmp *.jp2 *.j2k *.jpc *.j2c *.pgx *.ras *.pnm *.pgm *.ppm *.heic *.heif *.avif *.webp);;"
+    "All Files (*)";
 
 QString durationText(int seconds)
 {
