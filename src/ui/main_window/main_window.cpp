@@ -88,6 +88,9 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
         tabs_->addTab(pages_[i], programIcon(pageIconName(i)), pageCaption(i));
     }
     tabs_->setCurrentIndex(kPhotosPage);
+    // The window is a dialog, but Enter on a page must not press the first button it finds.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     connectSession();
     resize(852, 582);

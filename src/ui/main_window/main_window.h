@@ -46,6 +46,7 @@ public:
     void showAbout();
 
     Page* page(int index) const;
+    ProjectSession& session() { return session_; }
     int currentPage() const;
     void setCurrentPage(int index);
     QTabWidget* tabs() const { return tabs_; }

@@ -1,6 +1,7 @@
 #include "ui/main_window/pages.h"
 
 #include "ui/main_window/placeholder_page.h"
+#include "ui/music/music_page.h"
 #include "ui/photos/photos_page.h"
 
 #include <QObject>
@@ -50,10 +51,7 @@ Page* createProgramPage(int index, ProjectSession& session, QWidget* parent)
                                                "with a preview of each transition."),
                                    parent);
     case kMusicPage:
-        return new PlaceholderPage(session, pageCaption(index),
-                                   QObject::tr("The music of the project and the preview of a "
-                                               "whole slideshow."),
-                                   parent);
+        return new MusicPage(session, parent);
     case kCreateVideoPage:
         return new PlaceholderPage(session, pageCaption(index),
                                    QObject::tr("Output profiles and making the video files."),

@@ -1,10 +1,13 @@
 #include "ui/main_window/screenshot_tour.h"
 
 #include "core/app_paths.h"
+#include "session/project_session.h"
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
 #include "ui/help/tip_dialog.h"
 #include "ui/main_window/main_window.h"
+#include "ui/music/music_page.h"
+#include "ui/music/preview_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,7 +47,27 @@ QString helpFolder()
 
 std::vector<ScreenshotEntry> screenshotDialogs()
 {
+    // The Music page with the music listed and a preview frame showing, in both aspects.
+    auto musicPage = [](MainWindow& window, int aspect) -> QWidget* {
+        auto* page = dynamic_cast<MusicPage*>(window.page(kMusicPage));
+        if (page == nullptr)
+            return nullptr;
+        window.setCurrentPage(kMusicPage);
+        window.session().project().preferences().aspectRatio = aspect;
+        page->refreshSlideshowLists();
+        page->preview()->showSlideshowCover(0);
+        page->previewSlideshow();
+        settle(3500); // the opening pause, then a few seconds of frames
+        return &window;
+    };
     return {
+        {QStringLiteral("music-4x3.png"),
+         [musicPage](MainWindow& window) { return musicPage(window, 0); }},
+        {QStringLiteral("music-16x9.png"),
+         [musicPage](MainWindow& window) {
+             QWidget* shown = musicPage(window, 1);
+             return shown;
+         }},
         {QStringLiteral("about.png"),
          [](MainWindow& window) -> QWidget* {
              return new AboutDialog(QStringLiteral("2.0.0"), QString::fromLatin1(kDefaultHomeLink),
@@ -79,13 +102,15 @@ bool runScreenshotTour(MainWindow& window, const QString& folder, const QString&
     }
     window.setCurrentPage(kPhotosPage);
     for (const ScreenshotEntry& entry : screenshotDialogs()) {
-        std::unique_ptr<QWidget> dialog(entry.make(window));
-        if (!dialog)
+        QWidget* shown = entry.make(window);
+        if (shown == nullptr)
             continue;
-        dialog->show();
+        std::unique_ptr<QWidget> owned(shown == &window ? nullptr : shown);
+        shown->show();
         settle();
-        ok = save(*dialog, folder, entry.fileName, suffix) && ok;
-        dialog->hide();
+        ok = save(*shown, folder, entry.fileName, suffix) && ok;
+        if (owned)
+            owned->hide();
     }
     return ok;
 }

@@ -16,7 +16,8 @@ class MainWindow;
 
 struct ScreenshotEntry {
     QString fileName; // "about.png"
-    // Makes the window to photograph (shown, not run modally); the tour deletes it afterwards.
+    // Makes the window to photograph (shown, not run modally); the tour deletes it afterwards
+    // unless it is the main window itself (a page in a state worth showing).
     std::function<QWidget*(MainWindow& window)> make;
 };
 

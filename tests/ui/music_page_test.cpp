@@ -1,0 +1,286 @@
+// The music player with a stand-in playback, the preview window's still and the Music page's
+// list commands, with every prompt answered by script.
+
+#include "audio/music_list.h"
+#include "core/app_paths.h"
+#include "core/log.h"
+#include "core/notifier.h"
+#include "model_fixtures.h"
+#include "render/preview_control.h"
+#include "session/project_session.h"
+#include "support/temp_dir.h"
+#include "ui/music/music_page.h"
+#include "ui/music/music_player.h"
+#include "ui/music/preview_window.h"
+#include "ui/widgets/prompt.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace pictavo;
+
+namespace {
+
+// Plays nothing; remembers what it was asked to play.
+class FakePlayback : public PlaybackBackend {
+public:
+    struct State {
+        QStringList opened;
+        int plays = 0;
+        int stops = 0;
+        bool available = true;
+        QStringList unplayable;
+    };
+    explicit FakePlayback(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    bool available() const override { return state_->available; }
+    bool open(const QString& path) override
+    {
+        state_->opened << path;
+        return !state_->unplayable.contains(path);
+    }
+    void play() override { ++state_->plays; }
+    void stop() override { ++state_->stops; }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+AudioTrack track(const std::string& name, int seconds)
+{
+    AudioTrack result;
+    result.name = name;
+    result.originalPath = "/music/" + name;
+    result.durationSeconds = seconds;
+    return result;
+}
+
+QString readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class MusicPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> app_;
+    std::unique_ptr<test::TempDir> writable_;
+    std::unique_ptr<ProjectSession> session_;
+    std::shared_ptr<FakePlayback::State> playback_;
+    ScriptedPrompt prompt_;
+    Prompt* previousPrompt_ = nullptr;
+    RecordingNotifier notifier_;
+    Notifier* previousNotifier_ = nullptr;
+    bool loop_ = false;
+
+    std::unique_ptr<MusicPlayer> player()
+    {
+        return std::make_unique<MusicPlayer>(std::make_unique<FakePlayback>(playback_),
+                                             [this] { return loop_; });
+    }
+
+    // A slideshow of one photo whose music is the given tracks.
+    void projectWithMusic(const std::vector<AudioTrack>& tracks, QSize photo = QSize(80, 60))
+    {
+        const std::string path = app_->file("photo.png");
+        QVERIFY(test::writePicture(path, photo));
+        QCOMPARE(session_->addSlideshow("Show"), 0);
+        QCOMPARE(session_->addPhotos(0, {path}), 1);
+        Slideshow& show = *session_->project().slideshow(0);
+        show.music() = tracks;
+        updateTrackStarts(show.music());
+        session_->undoStack().clear();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        app_ = std::make_unique<test::TempDir>();
+        writable_ = std::make_unique<test::TempDir>();
+        QVERIFY(test::writeCatalogue(app_->path(), 4000, 224));
+        setApplicationFolder(app_->path());
+        setWritableFolder(writable_->path());
+        previousPrompt_ = installPrompt(&prompt_);
+        previousNotifier_ = installNotifier(&notifier_);
+        prompt_.clear();
+        session_ = std::make_unique<ProjectSession>();
+        session_->startUp(app_->path(), writable_->path());
+        playback_ = std::make_shared<FakePlayback::State>();
+        loop_ = false;
+    }
+
+    void cleanup()
+    {
+        shutdownPreview();
+        session_.reset();
+        installPrompt(previousPrompt_);
+        installNotifier(previousNotifier_);
+        setApplicationFolder({});
+        setWritableFolder({});
+        writable_.reset();
+        app_.reset();
+    }
+
+    void oneTrackLoopsOnlyWithLooping()
+    {
+        for (const bool loop : {true, false}) {
+            loop_ = loop;
+            playback_->opened.clear();
+            auto music = player();
+            music->playMusic({track("one.mp3", 5)});
+            QVERIFY(music->playing());
+            music->trackEnded();
+            music->trackEnded();
+            QCOMPARE(playback_->opened.size(), loop ? 3 : 1);
+            QVERIFY(music->playing()); // silent at the end, but playing until stopped
+            music->stopMusic();
+            QVERIFY(!music->playing());
+        }
+    }
+
+    void tracksPlayOneAfterAnother()
+    {
+        auto music = player();
+        music->playMusic({track("a.mp3", 5), track("b.mp3", 5)});
+        QCOMPARE(music->currentTrack(), 0);
+        music->trackEnded();
+        QCOMPARE(music->currentTrack(), 1);
+        QCOMPARE(playback_->opened,
+                 (QStringList{QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b.mp3")}));
+        // Asked again while playing: ignored, as the callers stop first.
+        music->playMusic({track("c.mp3", 5)});
+        QCOMPARE(playback_->opened.size(), 2);
+    }
+
+    void anUnplayableTrackIsLoggedAndShowsNothing()
+    {
+        playback_->unplayable << QStringLiteral("/music/broken.mp3");
+        auto music = player();
+        music->playMusic({track("broken.mp3", 5)});
+        QVERIFY(!music->playing());
+        QVERIFY(readAll(logFile()).contains(
+            QStringLiteral("Render file failed, there is no need audio player module installed!")));
+        QVERIFY(prompt_.asked().empty());
+        QVERIFY(notifier_.messages().empty());
+    }
+
+    void withoutASoundOutputNothingPlays()
+    {
+        playback_->available = false;
+        auto music = player();
+        QVERIFY(!music->available());
+        music->playMusic({track("one.mp3", 5)});
+        QVERIFY(!music->playing());
+        QVERIFY(playback_->opened.isEmpty());
+    }
+
+    void theWideStillFitsPhotosCentred()
+    {
+        const QRectF wide(0, 0, 224, 126);
+        QCOMPARE(PreviewWindow::fittedRect(QSizeF(400, 300), wide), QRectF(28, 0, 168, 126));
+        QCOMPARE(PreviewWindow::fittedRect(QSizeF(400, 200), wide), QRectF(0, 7, 224, 112));
+        QCOMPARE(PreviewWindow::fittedRect(QSizeF(400, 300), QRectF(0, 0, 224, 168)),
+                 QRectF(0, 0, 224, 168));
+    }
+
+    void theStillFollowsTheAspect()
+    {
+        projectWithMusic({track("one.mp3", 60)}, QSize(80, 60));
+        auto music = player();
+        PreviewWindow window(session_->project(), music.get(), nullptr);
+        window.setSynchronousDecoding(true);
+        QCOMPARE(window.showSlideshowCover(0), 0);
+        QCOMPARE(window.size(), QSize(224, 168));
+        QCOMPARE(window.still().pixelColor(2, 84), QColor(200, 30, 30));
+        session_->project().preferences().aspectRatio = 1;
+        window.applyAspect();
+        QCOMPARE(window.size(), QSize(224, 126));
+        QCOMPARE(window.stillRect(), QRectF(0, 0, 224, 126));
+        QCOMPARE(window.still().pixelColor(10, 60), QColor(Qt::black)); // bar left of 168 x 126
+        QCOMPARE(window.still().pixelColor(40, 60), QColor(200, 30, 30));
+        QCOMPARE(window.showSlideshowCover(5), 1);
+    }
+
+    void previewBeforeAnySelectionOnlyTogglesTheButtons()
+    {
+        auto music = player();
+        PreviewWindow window(session_->project(), music.get(), nullptr);
+        QList<bool> states;
+        connect(&window, &PreviewWindow::musicButtonsEnabled, this,
+                [&states](bool enabled) { states << enabled; });
+        window.previewSelected();
+        QTRY_COMPARE(states, (QList<bool>{false, true}));
+        QVERIFY(!previewRunning);
+        QVERIFY(playback_->opened.isEmpty());
+    }
+
+    void theListShowsStartsAndKeepsTheSelectionOfAMovedTrack()
+    {
+        projectWithMusic(
+            {track("default.mp3", 60), track("thirty.mp3", 30), track("fortyfive.mp3", 45)});
+        MusicPage page(*session_, nullptr, std::make_unique<FakePlayback>(playback_));
+        QTreeWidget* list = page.list();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("00:00:00"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("00:01:00"));
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("00:01:30"));
+
+        page.selectRow(0);
+        page.moveUp(); // the first row cannot go up
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("default.mp3"));
+        page.selectRow(2);
+        page.moveDown(); // nor the last one down
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("fortyfive.mp3"));
+        QCOMPARE(session_->undoStack().count(), 0);
+
+        page.selectRow(2);
+        page.moveUp();
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("fortyfive.mp3"));
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("1"));
+        QCOMPARE(page.selectedRow(), 1);
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("00:01:45"));
+        session_->undoStack().undo();
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("fortyfive.mp3"));
+    }
+
+    void theLastTrackCannotBeDeleted()
+    {
+        projectWithMusic({track("default.mp3", 60)});
+        MusicPage page(*session_, nullptr, std::make_unique<FakePlayback>(playback_));
+        page.selectRow(0);
+        page.deleteMusic();
+        QCOMPARE(prompt_.asked().size(), std::size_t(1));
+        QCOMPARE(prompt_.asked()[0].text,
+                 QStringLiteral("This is last audio, you can not delete it!"));
+        QCOMPARE(page.list()->topLevelItemCount(), 1);
+    }
+
+    void playMusicTwiceRestartsTheTrack()
+    {
+        projectWithMusic({track("default.mp3", 60), track("two.mp3", 30)});
+        MusicPage page(*session_, nullptr, std::make_unique<FakePlayback>(playback_));
+        page.selectRow(1);
+        page.playMusic();
+        page.playMusic();
+        QCOMPARE(playback_->opened,
+                 (QStringList{QStringLiteral("/music/two.mp3"), QStringLiteral("/music/two.mp3")}));
+        QVERIFY(page.player().playing());
+        QVERIFY(!page.previewButton()->isEnabled());
+        page.stopMusicPlay();
+        QVERIFY(!page.player().playing());
+        QVERIFY(page.previewButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(MusicPageTest)
+#include "music_page_test.moc"
