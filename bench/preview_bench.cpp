@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -137,6 +138,35 @@ void BM_SlideshowPreviewClockDrift(benchmark::State& state)
     state.counters["drift_ms"] = drift;
 }
 BENCHMARK(BM_SlideshowPreviewClockDrift)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The processor time a 60-second slideshow preview takes at the music page's 224 x 168, as a
+// share of one core: the frames are taken as they come, as the preview window does.
+void BM_SlideshowPreviewCpu(benchmark::State& state)
+{
+    const PreviewSlideshow show(6, 9);
+    FrameMailbox* self = nullptr;
+    FrameMailbox mailbox([&] { self->take(); });
+    self = &mailbox;
+    const SlideshowPreviewRequest request = ntscRequest(show.slideshow(), 224, 168, &mailbox);
+    auto cpuSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    double share = 0;
+    for (auto _ : state) {
+        const double cpuBefore = cpuSeconds();
+        const auto start = Clock::now();
+        SlideshowPreviewRun run(request);
+        run.start();
+        run.join();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        share = 100.0 * (cpuSeconds() - cpuBefore) / wall;
+    }
+    state.counters["cpu_percent_of_one_core"] = share;
+}
+BENCHMARK(BM_SlideshowPreviewCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

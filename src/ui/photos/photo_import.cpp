@@ -75,7 +75,7 @@ int addFolderSlideshow(ProjectSession& session, const QString& name)
 }
 
 PhotoImport::PhotoImport(ProjectSession& session, QWidget* dialogParent)
-    : session_(session), dialogParent_(dialogParent)
+    : QObject(dialogParent), session_(session), dialogParent_(dialogParent)
 {
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &PhotoImport::tick);
