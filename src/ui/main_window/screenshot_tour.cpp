@@ -8,6 +8,8 @@
 #include "ui/main_window/main_window.h"
 #include "ui/music/music_page.h"
 #include "ui/music/preview_window.h"
+#include "ui/photos/import_folder_dialog.h"
+#include "ui/photos/photos_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +45,20 @@ QString helpFolder()
     return QString::fromStdString(applicationFolder()) + QStringLiteral("/help");
 }
 
+// The main window on the Photos page in a view mode, once the thumbnails have come.
+QWidget* photosPage(MainWindow& window, PhotosPage::ViewMode mode)
+{
+    window.setCurrentPage(kPhotosPage);
+    if (auto* page = qobject_cast<PhotosPage*>(window.page(kPhotosPage))) {
+        page->hideFirstUseHint();
+        page->setShowFileNames(mode == PhotosPage::ViewMode::Thumbnails);
+        page->setViewMode(mode);
+        page->selectPhotos({0});
+    }
+    settle(1500);
+    return &window;
+}
+
 } // namespace
 
 std::vector<ScreenshotEntry> screenshotDialogs()
@@ -68,6 +84,12 @@ std::vector<ScreenshotEntry> screenshotDialogs()
              QWidget* shown = musicPage(window, 1);
              return shown;
          }},
+        {QStringLiteral("photos-thumbnails.png"),
+         [](MainWindow& window) { return photosPage(window, PhotosPage::ViewMode::Thumbnails); }},
+        {QStringLiteral("photos-details.png"),
+         [](MainWindow& window) { return photosPage(window, PhotosPage::ViewMode::Details); }},
+        {QStringLiteral("import-folders.png"),
+         [](MainWindow& window) -> QWidget* { return new ImportFolderDialog(&window); }},
         {QStringLiteral("about.png"),
          [](MainWindow& window) -> QWidget* {
              return new AboutDialog(QStringLiteral("2.0.0"), QString::fromLatin1(kDefaultHomeLink),

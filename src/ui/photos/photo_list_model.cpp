@@ -95,6 +95,24 @@ void PhotoListModel::reload()
         ahead_.stop();
 }
 
+void PhotoListModel::photosAdded(int first, int count)
+{
+    const Slideshow* show = session_.project().slideshow(slideshow_);
+    if (show == nullptr || first != rows_ || first + count != show->photoCount()) {
+        reload();
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    for (int i = first; i < first + count; ++i)
+        paths_.append(QString::fromStdString(show->photo(i)->workingPath));
+    rows_ = int(paths_.size());
+    endInsertRows();
+    if (!ahead_.isActive()) {
+        aheadNext_ = first;
+        ahead_.start();
+    }
+}
+
 QString PhotoListModel::pathAt(int row) const
 {
     return row >= 0 && row < rows_ ? paths_.at(row) : QString();

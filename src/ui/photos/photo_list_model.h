@@ -35,8 +35,11 @@ public:
     bool showFileNames() const { return showNames_; }
     // Rebuilds the rows from the slideshow.
     void reload();
+    // Photos were added to the shown slideshow: appended rows keep the view where it is.
+    void photosAdded(int first, int count);
     // How many rows show their real thumbnail (tests, benchmarks).
     int thumbnailsShown() const;
+    bool thumbnailShown(int row) const { return pixmaps_.contains(pathAt(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -74,14 +74,12 @@ public:
         setFont(font);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
-        setFrameShape(QFrame::Box);
-        setAutoFillBackground(true);
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, QColor(255, 255, 225));
-        colours.setColor(QPalette::WindowText, Qt::black);
-        setPalette(colours);
+        // Opaque whatever the skin says about labels.
+        setStyleSheet(QStringLiteral("QLabel#HintBalloon { background: #ffffe1; color: black; "
+                                     "border: 1px solid #8a8a60; border-radius: 6px; "
+                                     "padding: 6px; }"));
         setMinimumSize(130, 100);
-        setMaximumWidth(160);
+        setMaximumWidth(180);
     }
 
 protected:
@@ -284,8 +282,12 @@ void PhotosPage::connectSession()
     for (auto signal : {&ProjectSession::photosRemoved, &ProjectSession::photosMoved,
                         &ProjectSession::photosReset})
         connect(&s, signal, this, &PhotosPage::photosChanged);
-    connect(&s, &ProjectSession::photosAdded, this,
-            [this](int slideshow, int, int) { photosChanged(slideshow); });
+    connect(&s, &ProjectSession::photosAdded, this, [this](int slideshow, int first, int count) {
+        if (slideshow != session().currentSlideshow())
+            return;
+        model_->photosAdded(first, count);
+        refreshDetails();
+    });
     connect(&s, &ProjectSession::photosChanged, this,
             [this](int slideshow, const QList<int>&) { photosChanged(slideshow); });
     connect(&s, &ProjectSession::timingChanged, this, &PhotosPage::refreshTotalDuration);
@@ -340,8 +342,14 @@ void PhotosPage::refreshDetails()
         rows.append(row);
     }
     details_->addTopLevelItems(rows);
-    for (int column = 0; column < 6; ++column)
+    // Wide enough for the cells and for the column's own title.
+    const QFontMetrics metrics = details_->header()->fontMetrics();
+    for (int column = 0; column < 6; ++column) {
         details_->resizeColumnToContents(column);
+        const int title = metrics.horizontalAdvance(details_->headerItem()->text(column)) + 28;
+        if (details_->columnWidth(column) < title)
+            details_->setColumnWidth(column, title);
+    }
 }
 
 void PhotosPage::updateCommands()
@@ -381,6 +389,11 @@ void PhotosPage::refreshSlideshowTree()
     tree_->refresh();
 }
 
+void PhotosPage::hideFirstUseHint()
+{
+    delete hint_.data();
+}
+
 void PhotosPage::showFirstUseHint()
 {
     if (hint_)
@@ -400,6 +413,7 @@ void PhotosPage::showFirstUseHint()
 
 void PhotosPage::importFromFolders()
 {
+    hideFirstUseHint();
     if (busy())
         return;
     importFolders(chooseFolders_(this));
@@ -416,6 +430,7 @@ void PhotosPage::importFolders(const QStringList& folders)
 
 void PhotosPage::addSlideshowWithPhotos()
 {
+    hideFirstUseHint();
     if (busy())
         return;
     ProjectSession& s = session();

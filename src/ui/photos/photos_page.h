@@ -38,6 +38,7 @@ public:
     void refreshTotalDuration() override;
     void refreshSlideshowTree() override;
     void showFirstUseHint() override;
+    void hideFirstUseHint();
 
     // The commands of the buttons and menus.
     void importFromFolders();

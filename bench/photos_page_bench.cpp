@@ -1,0 +1,139 @@
+// 300 camera photos (4000 x 3000 JPEGs) added to a slideshow in the real Photos page, offscreen:
+// the time until the first screenful of thumbnails is shown, until all 300 are, and the longest
+// stall of the UI thread's event loop meanwhile.
+
+#include "core/app_paths.h"
+#include "raster/raster_image.h"
+#include "session/project_session.h"
+#include "ui/photos/photo_import.h"
+#include "ui/photos/photo_list_model.h"
+#include "ui/photos/photos_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using namespace pictavo;
+
+constexpr int kPhotos = 300;
+
+// 300 names of one 12-megapixel photo-like JPEG (hard links: every name is decoded on its own).
+QStringList photoPaths(const QTemporaryDir& dir)
+{
+    const std::string first = dir.filePath("photo_000.jpg").toStdString();
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> noise(-6, 6);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double wave = 60.0 * std::sin(x / 170.0) * std::cos(y / 230.0);
+            line[x] = qRgb(std::clamp(int(120 + wave + x / 40) + noise(random), 0, 255),
+                           std::clamp(int(100 - wave + y / 30) + noise(random), 0, 255),
+                           std::clamp(int(140 + wave / 2) + noise(random), 0, 255));
+        }
+    }
+    if (!saveImage(image, first).ok())
+        std::abort();
+    QStringList names{QString::fromStdString(first)};
+    for (int i = 1; i < kPhotos; ++i) {
+        const QString name = dir.filePath(QString("photo_%1.jpg").arg(i, 3, 10, QChar('0')));
+        if (::link(first.c_str(), name.toLocal8Bit().constData()) != 0)
+            std::abort();
+        names.append(name);
+    }
+    return names;
+}
+
+// Whether every row the list shows has its real thumbnail and the shown rows fill the list
+// (or every photo is listed).
+bool screenfulShown(const PhotosPage& page)
+{
+    const QListView& view = *page.thumbnailView();
+    const PhotoListModel& model = *page.photoModel();
+    const QRect visible = view.viewport()->rect();
+    int shown = 0;
+    bool reachesBottom = false;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QRect cell = view.visualRect(model.index(row));
+        if (!cell.intersects(visible))
+            continue;
+        if (!model.thumbnailShown(row))
+            return false;
+        ++shown;
+        reachesBottom = reachesBottom || cell.bottom() >= visible.bottom();
+    }
+    return shown > 0 && (reachesBottom || model.rowCount() == kPhotos);
+}
+
+void BM_PhotosPageAdd300(benchmark::State& state)
+{
+    QTemporaryDir photos;
+    QTemporaryDir app;
+    QTemporaryDir writable;
+    const QStringList paths = photoPaths(photos);
+    setApplicationFolder(app.path().toStdString());
+    setWritableFolder(writable.path().toStdString());
+    for (auto _ : state) {
+        ProjectSession session;
+        session.startUp();
+        PhotosPage page(session);
+        page.resize(852, 520);
+        page.show();
+        QApplication::processEvents();
+        session.addSlideshow("Bench");
+
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        double firstScreen = -1;
+        double all = -1;
+        qint64 longestStall = 0;
+        QTimer ticker;
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+            if (firstScreen < 0 && screenfulShown(page))
+                firstScreen = double(clock.nsecsElapsed()) / 1e6;
+            if (all < 0 && page.photoModel()->rowCount() == kPhotos &&
+                page.photoModel()->thumbnailsShown() == kPhotos)
+                all = double(clock.nsecsElapsed()) / 1e6;
+        });
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        page.addFiles(paths);
+        while (all < 0 && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ticker.stop();
+        if (all < 0)
+            state.SkipWithError("not every thumbnail was shown within a minute");
+        state.counters["first_screenful_ms"] = firstScreen;
+        state.counters["all_300_ms"] = all;
+        state.counters["longest_stall_ms"] = double(longestStall);
+    }
+    setApplicationFolder({});
+    setWritableFolder({});
+}
+BENCHMARK(BM_PhotosPageAdd300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
