@@ -342,13 +342,14 @@ void PhotosPage::refreshDetails()
         rows.append(row);
     }
     details_->addTopLevelItems(rows);
-    // Wide enough for the cells and for the column's own title.
-    const QFontMetrics metrics = details_->header()->fontMetrics();
+    // As wide as the cells and the titles, which the skin draws bold with padding.
+    QFont bold = details_->header()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
     for (int column = 0; column < 6; ++column) {
         details_->resizeColumnToContents(column);
-        const int title = metrics.horizontalAdvance(details_->headerItem()->text(column)) + 28;
-        if (details_->columnWidth(column) < title)
-            details_->setColumnWidth(column, title);
+        const int title = titles.horizontalAdvance(details_->headerItem()->text(column)) + 48;
+        details_->setColumnWidth(column, std::max(details_->columnWidth(column), title));
     }
 }
 
