@@ -1,5 +1,6 @@
 #include "ui/main_window/pages.h"
 
+#include "ui/effects/effects_page.h"
 #include "ui/main_window/placeholder_page.h"
 #include "ui/music/music_page.h"
 #include "ui/photos/photos_page.h"
@@ -46,10 +47,7 @@ Page* createProgramPage(int index, ProjectSession& session, QWidget* parent)
     case kPhotosPage:
         return new PhotosPage(session, parent);
     case kEffectsPage:
-        return new PlaceholderPage(session, pageCaption(index),
-                                   QObject::tr("Motions, transitions and durations of the photos, "
-                                               "with a preview of each transition."),
-                                   parent);
+        return new EffectsPage(session, parent);
     case kMusicPage:
         return new MusicPage(session, parent);
     case kCreateVideoPage:
