@@ -2,8 +2,8 @@
 // the time until the first screenful of thumbnails is shown, until all 300 are, and the longest
 // stall of the UI thread's event loop meanwhile.
 
+#include "camera_photos.h"
 #include "core/app_paths.h"
-#include "raster/raster_image.h"
 #include "session/project_session.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
@@ -26,34 +26,6 @@ namespace {
 using namespace pictavo;
 
 constexpr int kPhotos = 300;
-
-// 300 names of one 12-megapixel photo-like JPEG (hard links: every name is decoded on its own).
-QStringList photoPaths(const QTemporaryDir& dir)
-{
-    const std::string first = dir.filePath("photo_000.jpg").toStdString();
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> noise(-6, 6);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const double wave = 60.0 * std::sin(x / 170.0) * std::cos(y / 230.0);
-            line[x] = qRgb(std::clamp(int(120 + wave + x / 40) + noise(random), 0, 255),
-                           std::clamp(int(100 - wave + y / 30) + noise(random), 0, 255),
-                           std::clamp(int(140 + wave / 2) + noise(random), 0, 255));
-        }
-    }
-    if (!saveImage(image, first).ok())
-        std::abort();
-    QStringList names{QString::fromStdString(first)};
-    for (int i = 1; i < kPhotos; ++i) {
-        const QString name = dir.filePath(QString("photo_%1.jpg").arg(i, 3, 10, QChar('0')));
-        if (::link(first.c_str(), name.toLocal8Bit().constData()) != 0)
-            std::abort();
-        names.append(name);
-    }
-    return names;
-}
 
 // Whether every row the list shows has its real thumbnail and the shown rows fill the list
 // (or every photo is listed).
@@ -81,7 +53,8 @@ void BM_PhotosPageAdd300(benchmark::State& state)
     QTemporaryDir photos;
     QTemporaryDir app;
     QTemporaryDir writable;
-    const QStringList paths = photoPaths(photos);
+    const std::vector<QString> written = bench::writeCameraPhotos(photos.path(), kPhotos);
+    const QStringList paths(written.begin(), written.end());
     setApplicationFolder(app.path().toStdString());
     setWritableFolder(writable.path().toStdString());
     for (auto _ : state) {
