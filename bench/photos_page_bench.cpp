@@ -71,10 +71,15 @@ void BM_PhotosPageAdd300(benchmark::State& state)
         double firstScreen = -1;
         double all = -1;
         qint64 longestStall = 0;
+        double stallEnd = 0;
         QTimer ticker;
         ticker.setInterval(2);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart());
+            const qint64 stall = sinceTick.restart();
+            if (stall > longestStall) {
+                longestStall = stall;
+                stallEnd = double(clock.nsecsElapsed()) / 1e6;
+            }
             if (firstScreen < 0 && screenfulShown(page))
                 firstScreen = double(clock.nsecsElapsed()) / 1e6;
             if (all < 0 && page.photoModel()->rowCount() == kPhotos &&
@@ -93,6 +98,8 @@ void BM_PhotosPageAdd300(benchmark::State& state)
         state.counters["first_screenful_ms"] = firstScreen;
         state.counters["all_300_ms"] = all;
         state.counters["longest_stall_ms"] = double(longestStall);
+        // When the longest stall ended, from the start of the adding.
+        state.counters["longest_stall_end_ms"] = stallEnd;
     }
     setApplicationFolder({});
     setWritableFolder({});
