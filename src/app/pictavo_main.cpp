@@ -2,7 +2,9 @@
 
 #include "core/app_paths.h"
 #include "core/log.h"
+#include "production/shutdown.h"
 #include "session/project_session.h"
+#include "ui/create_video/create_video_page.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/program_start.h"
 #include "ui/main_window/screenshot_tour.h"
@@ -14,8 +16,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -70,6 +74,13 @@ int main(int argc, char* argv[])
     PromptNotifier notifier;
     Notifier* previousNotifier = installNotifier(&notifier);
     int result = 0;
+    // A finished video job shows its folder in the file manager and may power the computer
+    // off; the screenshot tour does neither.
+    SystemShutdown shutdown;
+    if (!touring)
+        CreateVideoPage::installDesktopActions(
+            [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+            &shutdown);
     {
         MainWindow window(session, UserSettings::read());
         notifier.setParent(&window);

@@ -9,6 +9,7 @@
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
 #include "ui/help/tip_dialog.h"
+#include "ui/settings/settings_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/prompt.h"
 
@@ -81,6 +82,7 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
 
     buildMenus();
     buildLayout();
+    setSettingsDialog([this](QWidget* parent) { SettingsDialog::run(session_, parent); });
     for (int i = 0; i < kPageCount; ++i) {
         pages_[i] = pages ? pages(i, session_, tabs_) : nullptr;
         if (pages_[i] == nullptr)

@@ -1,6 +1,7 @@
 #include "ui/main_window/pages.h"
 
 #include "ui/effects/effects_page.h"
+#include "ui/create_video/create_video_page.h"
 #include "ui/main_window/placeholder_page.h"
 #include "ui/music/music_page.h"
 #include "ui/photos/photos_page.h"
@@ -51,9 +52,7 @@ Page* createProgramPage(int index, ProjectSession& session, QWidget* parent)
     case kMusicPage:
         return new MusicPage(session, parent);
     case kCreateVideoPage:
-        return new PlaceholderPage(session, pageCaption(index),
-                                   QObject::tr("Output profiles and making the video files."),
-                                   parent);
+        return new CreateVideoPage(session, parent);
     default:
         return nullptr;
     }
