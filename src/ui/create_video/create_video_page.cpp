@@ -81,6 +81,9 @@ void CreateVideoPage::buildLayout()
     browseButton_->setObjectName(QStringLiteral("browseButton"));
     browseButton_->setIcon(programIcon(QStringLiteral("browse-folder")));
     browseButton_->setToolTip(QStringLiteral("Brows Disk"));
+    // The main window is a dialog: no button of the page takes Enter (nor the bold face of
+    // the default button).
+    browseButton_->setAutoDefault(false);
     connect(browseButton_, &QPushButton::clicked, this, &CreateVideoPage::chooseOutputFolder);
 
     diskBar_ = new QProgressBar(this);
@@ -111,6 +114,12 @@ void CreateVideoPage::buildLayout()
     parameterList_->horizontalHeader()->setStretchLastSection(true);
     parameterList_->horizontalHeader()->setHighlightSections(false);
     parameterList_->setMinimumHeight(150);
+    // Compact drop-downs inside the cells, so the ten rows fit the list.
+    parameterList_->setStyleSheet(
+        QStringLiteral("QComboBox { border: none; border-radius: 0px; padding: 0px 22px 0px 6px; "
+                       "min-height: 0px; background: transparent; }"));
+    parameterList_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    parameterList_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     statusLabel_ = label(QString::fromUtf8(kStatusIdle), this);
     statusLabel_->setObjectName(QStringLiteral("status"));
@@ -120,9 +129,14 @@ void CreateVideoPage::buildLayout()
     jobBar_->setValue(0);
 
     remainingTime_ = new RemainingTimeDisplay(this);
+    // Hidden after a job, it keeps its place so the Create button stays where it was.
+    QSizePolicy keep = remainingTime_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    remainingTime_->setSizePolicy(keep);
     createButton_ = new QPushButton(QString::fromUtf8(kCreateCaption), this);
     createButton_->setObjectName(QStringLiteral("createButton"));
     createButton_->setProperty("primary", true);
+    createButton_->setAutoDefault(false);
     {
         // Wide enough for every caption, so the button does not jump when it changes.
         const QFontMetrics metrics(createButton_->font());
@@ -149,7 +163,7 @@ void CreateVideoPage::buildLayout()
     // The profile, its parameters and the job.
     auto* middle = new QGridLayout;
     middle->setHorizontalSpacing(16);
-    middle->setVerticalSpacing(8);
+    middle->setVerticalSpacing(6);
     middle->addWidget(label(QStringLiteral("Profile:"), this), 0, 0);
     middle->addWidget(profileBox_, 0, 1);
     auto* advanced = label(QStringLiteral("Advanced Settings:"), this);
@@ -174,9 +188,8 @@ void CreateVideoPage::buildLayout()
 
     auto* centre = new QVBoxLayout;
     centre->addLayout(middle, 1);
-    centre->addSpacing(8);
+    centre->addSpacing(4);
     centre->addLayout(job);
-    centre->addSpacing(8);
     centre->addLayout(shutdown);
     auto* framed = new QHBoxLayout;
     framed->addSpacing(50);
@@ -184,10 +197,9 @@ void CreateVideoPage::buildLayout()
     framed->addSpacing(50);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 14, 20, 12);
-    layout->setSpacing(10);
+    layout->setContentsMargins(20, 10, 20, 8);
+    layout->setSpacing(8);
     layout->addLayout(top);
-    layout->addSpacing(6);
     layout->addLayout(framed, 1);
 }
 

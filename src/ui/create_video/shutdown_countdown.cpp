@@ -35,6 +35,7 @@ ShutdownCountdown::ShutdownCountdown(QWidget* parent, int seconds) : QDialog(par
     layout->addWidget(count_);
     layout->addWidget(buttons);
 
+    setMinimumWidth(340);
     showCount();
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &ShutdownCountdown::tick);

@@ -1,7 +1,10 @@
 #include "ui/main_window/screenshot_tour.h"
 
 #include "core/app_paths.h"
+#include "production/remaining_time.h"
 #include "session/project_session.h"
+#include "ui/create_video/create_video_page.h"
+#include "ui/create_video/shutdown_countdown.h"
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
 #include "ui/help/tip_dialog.h"
@@ -10,11 +13,13 @@
 #include "ui/music/preview_window.h"
 #include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photos_page.h"
+#include "ui/settings/settings_dialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QThread>
 #include <memory>
 
@@ -56,6 +61,47 @@ QWidget* photosPage(MainWindow& window, PhotosPage::ViewMode mode)
         page->selectPhotos({0});
     }
     settle(1500);
+    return &window;
+}
+
+CreateVideoPage* createVideoPage(MainWindow& window)
+{
+    window.setCurrentPage(kCreateVideoPage);
+    return qobject_cast<CreateVideoPage*>(window.page(kCreateVideoPage));
+}
+
+// The Create video page in the middle of a job, as its job reports it: about 40 % done after
+// 40 seconds.
+QWidget* createVideoRunning(MainWindow& window)
+{
+    CreateVideoPage* page = createVideoPage(window);
+    if (page == nullptr)
+        return nullptr;
+    RemainingTimeEstimate& time = page->job().remainingTime();
+    time.start(150, RemainingTimeEstimate::nowSeconds() - 40);
+    time.setPosition(27000);
+    page->jobStateChanged(0);
+    page->setCreateCaption(kCancelCaption);
+    page->setBrowseEnabled(false);
+    page->setStatusText(kStatusMaking);
+    page->setProgress(27000);
+    page->remainingTimeShown(true);
+    return &window;
+}
+
+// The same page after the job has ended.
+QWidget* createVideoDone(MainWindow& window)
+{
+    CreateVideoPage* page = createVideoPage(window);
+    if (page == nullptr)
+        return nullptr;
+    page->job().remainingTime().stop();
+    page->remainingTimeShown(false);
+    page->setProgress(0);
+    page->setStatusText(kStatusIdle);
+    page->setCreateCaption(kFinishedCaption);
+    page->setBrowseEnabled(true);
+    page->jobStateChanged(1);
     return &window;
 }
 
@@ -105,6 +151,24 @@ std::vector<ScreenshotEntry> screenshotDialogs()
              help->showTopic(QString::fromLatin1(kGettingStartedTopic));
              return help;
          }},
+        {QStringLiteral("create-video-idle.png"),
+         [](MainWindow& window) -> QWidget* {
+             return createVideoPage(window) != nullptr ? &window : nullptr;
+         }},
+        {QStringLiteral("create-video-running.png"), createVideoRunning},
+        {QStringLiteral("create-video-done.png"), createVideoDone},
+        {QStringLiteral("shutdown-countdown.png"),
+         [](MainWindow& window) -> QWidget* { return new ShutdownCountdown(&window); }},
+        {QStringLiteral("settings-normal.png"),
+         [](MainWindow& window) -> QWidget* {
+             return new SettingsDialog(window.session(), &window);
+         }},
+        {QStringLiteral("settings-option.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* dialog = new SettingsDialog(window.session(), &window);
+             dialog->pages()->setCurrentIndex(1);
+             return dialog;
+         }},
     };
 }
 
@@ -134,6 +198,7 @@ bool runScreenshotTour(MainWindow& window, const QString& folder, const QString&
         if (owned)
             owned->hide();
     }
+    window.setCurrentPage(kPhotosPage);
     return ok;
 }
 

@@ -61,6 +61,7 @@ SettingsDialog::SettingsDialog(ProjectSession& session, QWidget* parent)
     saveButton_->setProperty("primary", true);
     saveButton_->setDefault(true);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setAutoDefault(false);
     connect(saveButton_, &QPushButton::clicked, this, &SettingsDialog::save);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -72,7 +73,7 @@ SettingsDialog::SettingsDialog(ProjectSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    setMinimumWidth(600);
 }
 
 QWidget* SettingsDialog::buildNormalPage()
@@ -86,6 +87,7 @@ QWidget* SettingsDialog::buildNormalPage()
     browseButton_ = new QPushButton(QStringLiteral("Browse..."), page);
     browseButton_->setIcon(programIcon(QStringLiteral("browse-folder")));
     browseButton_->setToolTip(QStringLiteral("Choose another working folder"));
+    browseButton_->setAutoDefault(false);
     connect(browseButton_, &QPushButton::clicked, this, &SettingsDialog::chooseFolder);
 
     ratio4x3_ = new QRadioButton(QStringLiteral("4:3"), page);
