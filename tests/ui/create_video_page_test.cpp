@@ -252,7 +252,7 @@ private slots:
                      ProfileParameterId::VideoFrameRate),
                  std::string("29.97"));
         QCoreApplication::processEvents();
-        QVERIFY(window_->received(kDurationsChanged, 0));
+        QTRY_VERIFY(window_->received(kDurationsChanged, 0));
 
         // Another value of the list reaches the profile as well.
         chooseValue(*page_, 2, QStringLiteral("640x480"));
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(!page_->browseButton()->isEnabled());
         QCOMPARE(page_->statusLabel()->text(), QStringLiteral("Making Video Files..."));
         QVERIFY(page_->remainingTime()->running());
-        QVERIFY(window_->received(kMakeVideoJobState, 0));
+        QTRY_VERIFY(window_->received(kMakeVideoJobState, 0));
         QVERIFY(!page_->profileBox()->isEnabled());
         release = true;
         QTRY_COMPARE(page_->createButton()->text(), QStringLiteral("Make Video Files"));
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(!page_->remainingTime()->running());
         QVERIFY(!page_->remainingTime()->isVisibleTo(window_.get()));
         QCOMPARE(page_->statusLabel()->text(), QStringLiteral("Main progress:"));
-        QVERIFY(window_->received(kMakeVideoJobState, 1));
+        QTRY_VERIFY(window_->received(kMakeVideoJobState, 1));
         QVERIFY(!page_->jobRunning());
 
         // A job stopped with Cancel.

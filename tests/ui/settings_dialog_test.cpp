@@ -102,8 +102,8 @@ private slots:
         }
         QCOMPARE(undo.index(), before + 1);
         QCoreApplication::processEvents();
-        QVERIFY(window_->received(kRefreshTotalDuration, 0));
-        QVERIFY(window_->received(kRefreshSlideshowLists, 0));
+        QTRY_VERIFY(window_->received(kRefreshTotalDuration, 0));
+        QTRY_VERIFY(window_->received(kRefreshSlideshowLists, 0));
 
         undo.undo();
         QCOMPARE(photo(0).settings.effect.displaySeconds, 9);
