@@ -1,8 +1,7 @@
 #include "ui/main_window/pages.h"
 
-#include "ui/effects/effects_page.h"
 #include "ui/create_video/create_video_page.h"
-#include "ui/main_window/placeholder_page.h"
+#include "ui/effects/effects_page.h"
 #include "ui/music/music_page.h"
 #include "ui/photos/photos_page.h"
 
