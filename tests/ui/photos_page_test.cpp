@@ -235,6 +235,11 @@ private slots:
     {
         importAndWait({folder(QStringLiteral("Drag"), {"0.png", "1.png", "2.png", "3.png"})});
         PhotoListModel& model = *page_->photoModel();
+        // The list hands drags and drops to the model instead of moving icons around.
+        QListView& view = *page_->thumbnailView();
+        QVERIFY(view.dragEnabled());
+        QVERIFY(view.viewport()->acceptDrops());
+        QCOMPARE(view.movement(), QListView::Static);
         QVERIFY(model.mimeTypes().contains(QString::fromLatin1(kThumbnailMimeType)));
         // Photos 2 and 3 dropped on photo 0 go before it.
         std::unique_ptr<QMimeData> data(model.mimeData({model.index(3), model.index(2)}));

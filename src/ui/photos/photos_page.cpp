@@ -230,6 +230,8 @@ void PhotosPage::buildLayout()
     thumbnails_->setDragEnabled(true);
     thumbnails_->setAcceptDrops(true);
     thumbnails_->setDropIndicatorShown(true);
+    // A static icon view turns drops off on its viewport; the model takes them.
+    thumbnails_->viewport()->setAcceptDrops(true);
     thumbnails_->setModel(model_);
     thumbnails_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(thumbnails_, &QWidget::customContextMenuRequested, this,
