@@ -1,0 +1,312 @@
+#include "edit/photo_edit_canvas.h"
+
+#include "raster/raster_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+namespace pictavo {
+
+namespace {
+
+// The screen shape: width over height, and its inverse.
+constexpr float kWide = 1.7777778f;
+constexpr float kWideInverse = 0.5625f;
+constexpr float kStandard = 1.3333334f;
+constexpr float kStandardInverse = 0.75f;
+
+bool sameFolder(const QString& file, const std::string& folder)
+{
+    return QDir::cleanPath(QFileInfo(file).absolutePath()) ==
+           QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+}
+
+} // namespace
+
+PhotoEditCanvas::PhotoEditCanvas(int aspectRatio) : aspectRatio_(aspectRatio)
+{
+}
+
+std::string PhotoEditCanvas::load(const std::string& path)
+{
+    recordedOps_.clear();
+    overlays_.clear();
+    cropMode_ = false;
+    changed_ = false;
+    DecodedImage decoded = decodeImage(path);
+    std::string error;
+    if (!decoded.ok() || decoded.image.isNull()) {
+        fullImage_ = QImage();
+        error = "Can not load file " + path;
+    } else {
+        fullImage_ = std::move(decoded.image);
+    }
+    fitDisplay(false);
+    return error;
+}
+
+void PhotoEditCanvas::fitDisplay(bool afterTurn)
+{
+    const int w = fullImage_.width();
+    const int h = fullImage_.height();
+    if (w <= 0 || h <= 0) {
+        displayImage_ = QImage();
+        displayWidth_ = 0;
+        displayHeight_ = 0;
+        scale_ = 1.0f;
+        resetCropRect();
+        return;
+    }
+    // Integer arithmetic gives the truncated products exactly (r x 480 for 4000 x 3000 is 640,
+    // not 639.99...).
+    if (static_cast<long long>(w) * kAreaHeight > static_cast<long long>(h) * kAreaWidth) {
+        displayWidth_ = kAreaWidth;
+        displayHeight_ = static_cast<int>(static_cast<long long>(h) * kAreaWidth / w);
+        scale_ = afterTurn ? static_cast<float>(w) * 0.0015151515f
+                           : static_cast<float>(w) / static_cast<float>(kAreaWidth);
+    } else {
+        displayHeight_ = kAreaHeight;
+        displayWidth_ = static_cast<int>(static_cast<long long>(w) * kAreaHeight / h);
+        scale_ = afterTurn ? static_cast<float>(h) * 0.0020833334f
+                           : static_cast<float>(h) / static_cast<float>(kAreaHeight);
+    }
+    displayWidth_ = std::max(displayWidth_, 1);
+    displayHeight_ = std::max(displayHeight_, 1);
+    displayImage_ = fullImage_.scaled(displayWidth_, displayHeight_, Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+    resetCropRect();
+}
+
+void PhotoEditCanvas::resetCropRect()
+{
+    cropRect_ = {0, 0, displayWidth_, displayHeight_};
+}
+
+bool PhotoEditCanvas::hasWorkingCopyIn(const PhotoItem& photo, const std::string& tempFolder)
+{
+    if (photo.workingPath.empty() || photo.workingPath == photo.originalPath)
+        return false;
+    const QString path = QString::fromStdString(photo.workingPath);
+    return QFileInfo(path).isFile() && sameFolder(path, tempFolder);
+}
+
+std::string PhotoEditCanvas::workingCopyFile(const PhotoItem& photo, const std::string& tempFolder)
+{
+    const QString working = QString::fromStdString(photo.workingPath);
+    if (photo.workingPath != photo.originalPath && sameFolder(working, tempFolder) &&
+        QFileInfo(working).suffix().compare("bmp", Qt::CaseInsensitive) == 0)
+        return photo.workingPath;
+    const std::string name = photo.displayName.empty() ? photo.originalPath : photo.displayName;
+    const std::string stem =
+        QFileInfo(QString::fromStdString(name)).completeBaseName().toStdString();
+    std::string candidate = tempFolder + "/" + stem + ".bmp";
+    for (int n = 1; QFileInfo::exists(QString::fromStdString(candidate)); ++n)
+        candidate = tempFolder + "/" + stem + "_" + std::to_string(n) + ".bmp";
+    return candidate;
+}
+
+std::string PhotoEditCanvas::openPhoto(const PhotoItem& photo, const std::string& tempFolder)
+{
+    const std::string error = load(photo.originalPath);
+    // The working copy, not a file name, says whether the edit list belongs to the picture:
+    // photos named a.b.c.jpg or photos of the same name from other folders keep their own.
+    const bool replay = hasWorkingCopyIn(photo, tempFolder);
+    for (const PhotoEdit& edit : photo.edits) {
+        if (edit.kind == PhotoEditKind::Text || edit.kind == PhotoEditKind::Image)
+            overlays_.push_back(edit);
+        else if (replay)
+            apply(edit);
+    }
+    if (!replay)
+        overlays_.clear();
+    changed_ = false;
+    return error;
+}
+
+void PhotoEditCanvas::apply(const PhotoEdit& edit)
+{
+    switch (edit.kind) {
+    case PhotoEditKind::Rotate180:
+        fullImage_ = pictavo::rotate180(fullImage_);
+        displayImage_ = pictavo::rotate180(displayImage_);
+        break;
+    case PhotoEditKind::FlipHorizontally:
+        fullImage_ = flipRows(fullImage_);
+        displayImage_ = flipRows(displayImage_);
+        break;
+    case PhotoEditKind::FlipVertically:
+        fullImage_ = flipColumns(fullImage_);
+        displayImage_ = flipColumns(displayImage_);
+        break;
+    case PhotoEditKind::RotateLeft90:
+    case PhotoEditKind::RotateRight90:
+        turnWithRefit(edit.kind == PhotoEditKind::RotateLeft90);
+        break;
+    case PhotoEditKind::Crop:
+        if (const CropEdit* crop = edit.cropEdit())
+            cropTo({crop->upleft.x, crop->upleft.y, crop->downright.x, crop->downright.y});
+        break;
+    case PhotoEditKind::Text:
+    case PhotoEditKind::Image:
+        return;
+    }
+    recordedOps_.push_back(edit);
+    changed_ = true;
+}
+
+void PhotoEditCanvas::turnWithRefit(bool left)
+{
+    if (fullImage_.isNull())
+        return;
+    fullImage_ = left ? pictavo::rotateLeft90(fullImage_) : pictavo::rotateRight90(fullImage_);
+    fitDisplay(true);
+}
+
+void PhotoEditCanvas::cropTo(const Box& rect)
+{
+    // An empty rectangle crops nothing; the edit is still recorded.
+    if (rect.width() <= 0 || rect.height() <= 0 || fullImage_.isNull())
+        return;
+    const QRect display(rect.left, rect.top, rect.width(), rect.height());
+    const int left = static_cast<int>(static_cast<float>(rect.left) * scale_);
+    const int top = static_cast<int>(static_cast<float>(rect.top) * scale_);
+    const int right = static_cast<int>(static_cast<float>(rect.right) * scale_);
+    const int bottom = static_cast<int>(static_cast<float>(rect.bottom) * scale_);
+    if (right <= left || bottom <= top)
+        return;
+    const QImage full = pictavo::crop(fullImage_, QRect(left, top, right - left, bottom - top));
+    const QImage shown = pictavo::crop(displayImage_, display);
+    if (full.isNull() || shown.isNull())
+        return;
+    fullImage_ = full;
+    displayImage_ = shown;
+    displayWidth_ = displayImage_.width();
+    displayHeight_ = displayImage_.height();
+    resetCropRect();
+}
+
+void PhotoEditCanvas::rotate180()
+{
+    apply(PhotoEdit::simple(PhotoEditKind::Rotate180));
+}
+
+void PhotoEditCanvas::flipHorizontally()
+{
+    apply(PhotoEdit::simple(PhotoEditKind::FlipHorizontally));
+}
+
+void PhotoEditCanvas::flipVertically()
+{
+    apply(PhotoEdit::simple(PhotoEditKind::FlipVertically));
+}
+
+void PhotoEditCanvas::rotateLeft90()
+{
+    apply(PhotoEdit::simple(PhotoEditKind::RotateLeft90));
+}
+
+void PhotoEditCanvas::rotateRight90()
+{
+    apply(PhotoEdit::simple(PhotoEditKind::RotateRight90));
+}
+
+void PhotoEditCanvas::cropToRect()
+{
+    if (cropMode_ && screenRatioLock_)
+        fitCropToScreenShape();
+    CropEdit crop;
+    crop.upleft = {cropRect_.left, cropRect_.top};
+    crop.downright = {cropRect_.right, cropRect_.bottom};
+    apply(PhotoEdit::crop(crop));
+    cropMode_ = false;
+}
+
+void PhotoEditCanvas::setCropMode(bool on)
+{
+    cropMode_ = on;
+}
+
+void PhotoEditCanvas::setScreenRatioLock(bool on)
+{
+    screenRatioLock_ = on;
+    if (on)
+        fitCropToScreenShape();
+}
+
+void PhotoEditCanvas::setCropRect(const Box& rect)
+{
+    cropRect_ = rect;
+}
+
+void PhotoEditCanvas::fitCropToScreenShape()
+{
+    if (aspectRatio_ != 0 && aspectRatio_ != 1)
+        return;
+    const float ratio = aspectRatio_ == 1 ? kWide : kStandard;
+    const float inverse = aspectRatio_ == 1 ? kWideInverse : kStandardInverse;
+    const int w = cropRect_.width();
+    const int h = cropRect_.height();
+    if (w <= 0 || h <= 0)
+        return;
+    if (static_cast<float>(w) / static_cast<float>(h) > ratio) {
+        const int d =
+            static_cast<int>((static_cast<float>(w) - static_cast<float>(h) * ratio) * 0.5f);
+        cropRect_.left += d;
+        cropRect_.right -= d;
+    } else {
+        const int d =
+            static_cast<int>((static_cast<float>(h) - static_cast<float>(w) * inverse) * 0.5f);
+        cropRect_.top += d;
+        cropRect_.bottom -= d;
+    }
+}
+
+std::string PhotoEditCanvas::savePhotoEdits(PhotoItem& photo, const std::string& tempFolder)
+{
+    if (!QDir().mkpath(QString::fromStdString(tempFolder)))
+        return "cannot create the folder " + tempFolder;
+    const std::string path = workingCopyFile(photo, tempFolder);
+    const RasterStatus saved = saveBmp(fullImage_, path);
+    if (!saved.ok())
+        return saved.error;
+    photo.edits = recordedOps_;
+    photo.edits.insert(photo.edits.end(), overlays_.begin(), overlays_.end());
+    photo.workingPath = path;
+    photo.listWrittenByEditor = true;
+    photo.savedInEditor = true;
+    photo.changedInEditor = false;
+    if (photo.thumbnailSize != kNoThumbnail)
+        photo.makeThumbnail(photo.thumbnailSize, true);
+    changed_ = false;
+    return {};
+}
+
+std::string PhotoEditCanvas::resetPhotoEdits(PhotoItem& photo)
+{
+    const std::string error = load(photo.originalPath);
+    photo.edits.clear();
+    return error;
+}
+
+QImage PhotoEditCanvas::composed()
+{
+    QImage picture(std::max(displayWidth_, 1), std::max(displayHeight_, 1), QImage::Format_RGB32);
+    picture.fill(QColor(0xE6, 0xE6, 0xE6));
+    QPainter painter(&picture);
+    if (!displayImage_.isNull())
+        painter.drawImage(0, 0, displayImage_);
+    if (cropMode_) {
+        if (screenRatioLock_)
+            fitCropToScreenShape();
+        const QColor shade(0, 0, 0, 0x60);
+        const Box& r = cropRect_;
+        painter.fillRect(QRect(0, 0, displayWidth_, r.top), shade);
+        painter.fillRect(QRect(0, r.top, r.left, r.height()), shade);
+        painter.fillRect(QRect(r.right, r.top, displayWidth_ - r.right, r.height()), shade);
+        painter.fillRect(QRect(0, r.bottom, displayWidth_, displayHeight_ - r.bottom), shade);
+    }
+    return picture;
+}
+
+} // namespace pictavo

@@ -1,0 +1,115 @@
+#pragma once
+
+// The editing surface of the photo editor, free of widgets: the photo at full size and at the
+// display size, the turns, flips and crops made on it, the crop rectangle, and writing the
+// working copy with the edit list.
+
+#include "model/photo_edit.h"
+#include "model/photo_item.h"
+
+#include <QImage>
+#include <QRect>
+#include <string>
+#include <vector>
+
+namespace pictavo {
+
+class PhotoEditCanvas {
+public:
+    // The picture area the display image is fitted into.
+    static constexpr int kAreaWidth = 660;
+    static constexpr int kAreaHeight = 480;
+    // The size of the square handles in the corners of the crop rectangle.
+    static constexpr int kHandleSize = 6;
+
+    // A rectangle by its edges in display pixels; right and bottom are exclusive.
+    struct Box {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        int width() const { return right - left; }
+        int height() const { return bottom - top; }
+        bool operator==(const Box&) const = default;
+    };
+
+    // aspectRatio is the preference: 0 for 4:3, 1 for 16:9; other values fit nothing.
+    explicit PhotoEditCanvas(int aspectRatio = 0);
+
+    // Loads the photo's original file, fits it into the picture area and, when the photo's
+    // working copy is an existing file in tempFolder (written by this editor or by a quick
+    // rotation), replays its edit list. Returns "" on success, otherwise the message
+    // "Can not load file <path>"; the canvas then holds an empty picture.
+    std::string openPhoto(const PhotoItem& photo, const std::string& tempFolder);
+
+    // The transforms, each applied to both images and recorded.
+    void rotate180();
+    void flipHorizontally(); // top and bottom change places
+    void flipVertically();   // left and right change places
+    void rotateLeft90();
+    void rotateRight90();
+    // Crops both images to the crop rectangle, records it and leaves crop mode.
+    void cropToRect();
+
+    void setCropMode(bool on);
+    bool cropMode() const { return cropMode_; }
+    // Switching the lock on fits the crop rectangle to the screen shape at once.
+    void setScreenRatioLock(bool on);
+    bool screenRatioLock() const { return screenRatioLock_; }
+    void setCropRect(const Box& rect);
+    const Box& cropRect() const { return cropRect_; }
+    // Shrinks the crop rectangle about its centre to the screen shape of the aspect setting.
+    void fitCropToScreenShape();
+
+    // Writes fullImage as the photo's working copy (a BMP file in tempFolder, the same file on
+    // every save of the photo) and replaces the photo's edit list by the recorded operations
+    // followed by its text and picture entries. Returns "" or the reason of the failure.
+    std::string savePhotoEdits(PhotoItem& photo, const std::string& tempFolder);
+    // Discards every edit: reloads the original file without replay and clears the photo's edit
+    // list. The working copy on disk stays until the next save.
+    std::string resetPhotoEdits(PhotoItem& photo);
+
+    // The display picture with the crop shading, as the canvas shows it.
+    QImage composed();
+
+    const QImage& fullImage() const { return fullImage_; }
+    const QImage& displayImage() const { return displayImage_; }
+    int displayWidth() const { return displayWidth_; }
+    int displayHeight() const { return displayHeight_; }
+    float scale() const { return scale_; }
+    const std::vector<PhotoEdit>& recordedOps() const { return recordedOps_; }
+    // True after any edit since the photo was opened, reset or saved.
+    bool changed() const { return changed_; }
+
+    // Where the editor writes a photo's working copy in tempFolder: its existing BMP copy there,
+    // otherwise "<name>.bmp" after the photo's file name, with "_1", "_2" ... added while a file
+    // of that name exists.
+    static std::string workingCopyFile(const PhotoItem& photo, const std::string& tempFolder);
+    // True when the photo's working copy is an existing file in tempFolder, that is when its
+    // edit list describes the picture the video shows.
+    static bool hasWorkingCopyIn(const PhotoItem& photo, const std::string& tempFolder);
+
+private:
+    std::string load(const std::string& path);
+    void fitDisplay(bool afterTurn);
+    void resetCropRect();
+    void apply(const PhotoEdit& edit);
+    void turnWithRefit(bool left);
+    void cropTo(const Box& rect);
+
+    int aspectRatio_ = 0;
+    QImage fullImage_;
+    QImage displayImage_;
+    int displayWidth_ = 0;
+    int displayHeight_ = 0;
+    float scale_ = 1.0f;
+    Box cropRect_;
+    bool cropMode_ = false;
+    bool screenRatioLock_ = false;
+    bool changed_ = false;
+    std::vector<PhotoEdit> recordedOps_;
+    // The text and picture entries of the photo, kept in order until they are saved again.
+    std::vector<PhotoEdit> overlays_;
+};
+
+} // namespace pictavo
