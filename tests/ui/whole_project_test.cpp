@@ -7,9 +7,12 @@
 #include "program_fixture.h"
 #include "ui/create_video/create_video_page.h"
 #include "ui/main_window/main_window.h"
+#include "ui/music/music_page.h"
+#include "ui/photos/photos_page.h"
 
 #include <QComboBox>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -108,19 +111,35 @@ private slots:
         window.show();
         ProjectSession& session = *program.session;
 
-        // Photos: a slideshow of two photos.
-        QVERIFY(program.addSlideshow(2));
-        // Effects: one second each, an Alpha transition of one second and a motion for all.
+        // Photos: a folder of two photos imported as a slideshow on the Photos page.
+        const std::string folder = program.photos.file("Trip");
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        for (const char* name : {"/a.png", "/b.png"})
+            QVERIFY(test::writePicture(folder + name, QSize(64, 48)));
+        auto* photos = qobject_cast<PhotosPage*>(window.page(kPhotosPage));
+        QVERIFY(photos != nullptr);
+        photos->importFolders({QString::fromStdString(folder)});
+        QTRY_VERIFY_WITH_TIMEOUT(program.project().slideshowCount() == 1 &&
+                                     program.project().slideshow(0)->photoCount() == 2,
+                                 30000);
+        // Effects (through the session's commands the Effects page uses): one second each, an
+        // Alpha transition of one second and a motion for all.
         const std::vector<int> all = session.allPhotos(0);
         session.setDisplaySeconds(0, all, 1);
         session.setTransitionSeconds(0, all, 1);
         session.setTransition(0, all, *TransitionSettings::createDefault(kTransitionAlpha));
         session.setImageEffectMode(0, all, kImageEffectModePanZoom);
-        // Music: a tone of a few seconds.
+        // Music: a tone of a few seconds added on the Music page.
         const std::string tone = program.photos.file("tone.wav");
         QVERIFY(writeTone(tone, 3));
-        session.addMusic({tone});
-        QCOMPARE(int(program.project().slideshow(0)->music().size()), 1);
+        window.setCurrentPage(kMusicPage);
+        auto* music = qobject_cast<MusicPage*>(window.page(kMusicPage));
+        QVERIFY(music != nullptr);
+        const std::size_t tracks = program.project().slideshow(0)->music().size();
+        program.prompt.scriptFiles({QString::fromStdString(tone)});
+        music->addMusic();
+        QCOMPARE(program.project().slideshow(0)->music().size(), tracks + 1);
+        QCOMPARE(program.project().slideshow(0)->music().back().originalPath, tone);
 
         // Create video: the MP4 profile for phones at its smallest size.
         window.setCurrentPage(kCreateVideoPage);
@@ -196,8 +215,8 @@ private slots:
         QVERIFY(session.openProject(projectFile));
         QCOMPARE(program.project().slideshowCount(), 1);
         QVERIFY(photosOf(program.project()) == before);
-        QCOMPARE(int(program.project().slideshow(0)->music().size()), 1);
-        QCOMPARE(program.project().slideshow(0)->music().front().originalPath, tone);
+        QCOMPARE(program.project().slideshow(0)->music().size(), tracks + 1);
+        QCOMPARE(program.project().slideshow(0)->music().back().originalPath, tone);
     }
 };
 
