@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <cstdlib>
 
 namespace pictavo {
 
@@ -260,6 +261,107 @@ void PhotoEditCanvas::fitCropToScreenShape()
         cropRect_.top += d;
         cropRect_.bottom -= d;
     }
+}
+
+PhotoEditCanvas::CropGrip PhotoEditCanvas::cropGripAt(QPoint point) const
+{
+    const Box& r = cropRect_;
+    const auto within = [&point](int left, int top) {
+        return point.x() >= left && point.x() <= left + kHandleSize && point.y() >= top &&
+               point.y() <= top + kHandleSize;
+    };
+    if (within(r.left, r.top))
+        return CropGrip::TopLeft;
+    if (within(r.right - kHandleSize, r.top))
+        return CropGrip::TopRight;
+    if (within(r.right - kHandleSize, r.bottom - kHandleSize))
+        return CropGrip::BottomRight;
+    if (within(r.left, r.bottom - kHandleSize))
+        return CropGrip::BottomLeft;
+    if (point.x() >= r.left && point.x() < r.right && point.y() >= r.top && point.y() < r.bottom)
+        return CropGrip::Move;
+    return CropGrip::None;
+}
+
+PhotoEditCanvas::CropGrip PhotoEditCanvas::pressCrop(QPoint point)
+{
+    grip_ = cropMode_ ? cropGripAt(point) : CropGrip::None;
+    lastPointer_ = point;
+    return grip_;
+}
+
+void PhotoEditCanvas::releaseCrop()
+{
+    grip_ = CropGrip::None;
+}
+
+void PhotoEditCanvas::dragCrop(QPoint point)
+{
+    if (!cropMode_ || grip_ == CropGrip::None)
+        return;
+    if (grip_ == CropGrip::Move)
+        moveCrop(point);
+    else
+        resizeCrop(point);
+    lastPointer_ = point;
+}
+
+bool PhotoEditCanvas::insidePicture(QPoint point) const
+{
+    return point.x() >= 0 && point.x() <= displayWidth_ && point.y() >= 0 &&
+           point.y() <= displayHeight_;
+}
+
+void PhotoEditCanvas::moveCrop(QPoint point)
+{
+    const QPoint step = point - lastPointer_;
+    const Box moved{cropRect_.left + step.x(), cropRect_.top + step.y(), cropRect_.right + step.x(),
+                    cropRect_.bottom + step.y()};
+    if (insidePicture({moved.left, moved.top}) && insidePicture({moved.right, moved.bottom}))
+        cropRect_ = moved;
+}
+
+void PhotoEditCanvas::resizeCrop(QPoint point)
+{
+    if (!insidePicture(point))
+        return;
+    const bool left = grip_ == CropGrip::TopLeft || grip_ == CropGrip::BottomLeft;
+    const bool top = grip_ == CropGrip::TopLeft || grip_ == CropGrip::TopRight;
+    // The dragged corner and the one opposite it, which stays where it is.
+    const QPoint corner(left ? cropRect_.left : cropRect_.right,
+                        top ? cropRect_.top : cropRect_.bottom);
+    const QPoint fixed(left ? cropRect_.right : cropRect_.left,
+                       top ? cropRect_.bottom : cropRect_.top);
+    const int sx = left ? -1 : 1;
+    const int sy = top ? -1 : 1;
+    QPoint target = point;
+    if (screenRatioLock_ && (aspectRatio_ == 0 || aspectRatio_ == 1)) {
+        const float ratio = aspectRatio_ == 1 ? kWide : kStandard;
+        const float inverse = aspectRatio_ == 1 ? kWideInverse : kStandardInverse;
+        const auto fromWidth = [&](int x) {
+            const int width = sx * (x - fixed.x());
+            return QPoint(x,
+                          fixed.y() + sy * static_cast<int>(static_cast<float>(width) * inverse));
+        };
+        if (std::abs(point.x() - corner.x()) < std::abs(point.y() - corner.y())) {
+            target = fromWidth(point.x());
+        } else {
+            const int height = sy * (point.y() - fixed.y());
+            target = QPoint(fixed.x() + sx * static_cast<int>(static_cast<float>(height) * ratio),
+                            point.y());
+            if (target.x() < 0 || target.x() > displayWidth_)
+                target = fromWidth(target.x() < 0 ? 0 : displayWidth_);
+        }
+        // A derived corner never leaves the picture.
+        if (!insidePicture(target))
+            return;
+    }
+    const Box resized{std::min(target.x(), fixed.x()), std::min(target.y(), fixed.y()),
+                      std::max(target.x(), fixed.x()), std::max(target.y(), fixed.y())};
+    // The dragged corner stays on its side of the fixed one.
+    if (sx * (target.x() - fixed.x()) < kHandleSize || sy * (target.y() - fixed.y()) < kHandleSize)
+        return;
+    cropRect_ = resized;
 }
 
 std::string PhotoEditCanvas::savePhotoEdits(PhotoItem& photo, const std::string& tempFolder)

@@ -33,6 +33,9 @@ public:
         bool operator==(const Box&) const = default;
     };
 
+    // What a press on the crop rectangle grabbed.
+    enum class CropGrip { None, TopLeft, TopRight, BottomRight, BottomLeft, Move };
+
     // aspectRatio is the preference: 0 for 4:3, 1 for 16:9; other values fit nothing.
     explicit PhotoEditCanvas(int aspectRatio = 0);
 
@@ -60,6 +63,16 @@ public:
     const Box& cropRect() const { return cropRect_; }
     // Shrinks the crop rectangle about its centre to the screen shape of the aspect setting.
     void fitCropToScreenShape();
+
+    // The crop rectangle under the pointer (canvas pixels): a corner handle, the inside (move)
+    // or nothing. The dialog shows the resize or move cursor by it.
+    CropGrip cropGripAt(QPoint point) const;
+    // Dragging the crop rectangle in crop mode: a press grabs what cropGripAt finds, each move
+    // step resizes or moves the rectangle (steps that would leave the picture or make it
+    // smaller than the handles are ignored), a release lets go.
+    CropGrip pressCrop(QPoint point);
+    void dragCrop(QPoint point);
+    void releaseCrop();
 
     // Writes fullImage as the photo's working copy (a BMP file in tempFolder, the same file on
     // every save of the photo) and replaces the photo's edit list by the recorded operations
@@ -96,6 +109,9 @@ private:
     void apply(const PhotoEdit& edit);
     void turnWithRefit(bool left);
     void cropTo(const Box& rect);
+    bool insidePicture(QPoint point) const;
+    void moveCrop(QPoint point);
+    void resizeCrop(QPoint point);
 
     int aspectRatio_ = 0;
     QImage fullImage_;
@@ -107,6 +123,8 @@ private:
     bool cropMode_ = false;
     bool screenRatioLock_ = false;
     bool changed_ = false;
+    CropGrip grip_ = CropGrip::None;
+    QPoint lastPointer_;
     std::vector<PhotoEdit> recordedOps_;
     // The text and picture entries of the photo, kept in order until they are saved again.
     std::vector<PhotoEdit> overlays_;

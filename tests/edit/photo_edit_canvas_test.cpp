@@ -150,6 +150,68 @@ TEST_F(PhotoEditCanvasTest, ScreenShapeFitShrinksCropRectangleAboutItsCentre)
     }
 }
 
+TEST_F(PhotoEditCanvasTest, PointerDragsMoveAndResizeCropRectangle)
+{
+    using Grip = PhotoEditCanvas::CropGrip;
+    struct Case {
+        const char* name;
+        int aspectRatio; // -1: no screen-ratio lock
+        Box before;
+        QPoint press;
+        Grip grip;
+        QPoint to;
+        Box after;
+    };
+    const Box r{100, 100, 400, 300};
+    const Box standard{100, 100, 400, 325}; // 4:3
+    const Box wide{10, 100, 330, 280};      // 16:9
+    const Case cases[] = {
+        {"corner follows pointer", -1, r, {102, 102}, Grip::TopLeft, {50, 60}, {50, 60, 400, 300}},
+        {"top-right handle", -1, r, {396, 102}, Grip::TopRight, {500, 40}, {100, 40, 500, 300}},
+        {"bottom-left handle", -1, r, {102, 298}, Grip::BottomLeft, {0, 480}, {0, 100, 400, 480}},
+        {"pointer outside picture", -1, r, {398, 298}, Grip::BottomRight, {700, 200}, r},
+        {"narrower than handles", -1, r, {102, 102}, Grip::TopLeft, {397, 200}, r},
+        {"past the opposite corner", -1, r, {102, 102}, Grip::TopLeft, {450, 350}, r},
+        {"move", -1, r, {200, 200}, Grip::Move, {250, 150}, {150, 50, 450, 250}},
+        {"move out of picture", -1, r, {200, 200}, Grip::Move, {200, 50}, r},
+        {"press outside", -1, r, {50, 50}, Grip::None, {80, 80}, r},
+        {"4:3 height from pointer",
+         0,
+         standard,
+         {398, 323},
+         Grip::BottomRight,
+         {420, 330},
+         {100, 100, 406, 330}},
+        {"4:3 width from pointer",
+         0,
+         standard,
+         {398, 323},
+         Grip::BottomRight,
+         {402, 400},
+         {100, 100, 402, 326}},
+        {"16:9 clamped at left edge",
+         1,
+         wide,
+         {12, 102},
+         Grip::TopLeft,
+         {0, 92},
+         {0, 95, 330, 280}},
+    };
+    const PhotoItem photo = writePhoto(dir.file("p.png"), patternPicture(800, 600));
+    for (const Case& c : cases) {
+        PhotoEditCanvas canvas(std::max(c.aspectRatio, 0));
+        ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
+        canvas.setCropMode(true);
+        canvas.setCropRect(c.before);
+        canvas.setScreenRatioLock(c.aspectRatio >= 0);
+        ASSERT_EQ(canvas.cropRect(), c.before) << c.name;
+        EXPECT_EQ(canvas.pressCrop(c.press), c.grip) << c.name;
+        canvas.dragCrop(c.to);
+        canvas.releaseCrop();
+        EXPECT_EQ(canvas.cropRect(), c.after) << c.name;
+    }
+}
+
 TEST_F(PhotoEditCanvasTest, TurnAndBothFlipsGiveOriginalPixelsAndThreeEdits)
 {
     const QImage original = patternPicture(9, 5);
