@@ -279,52 +279,38 @@ int ProjectSession::renameSlideshow(int index, const std::string& name)
 
 int ProjectSession::moveSlideshowUp(int index)
 {
-    const bool moves = index > 0 && index < project_.slideshowCount();
-    const int result = project_.moveSlideshowUp(index);
-    if (!moves) {
-        afterChange();
-        return result;
-    }
-    const Slideshow* moved = project_.slideshow(index - 1);
-    auto shift = [this, moved](bool up) {
-        const int at = indexOf(moved);
-        if (up)
-            project_.moveSlideshowUp(at);
-        else
-            project_.moveSlideshowDown(at);
-        emit slideshowMoved(at, up ? at - 1 : at + 1);
-        afterChange();
-    };
-    push(
-        tr("Move slideshow %1 up").arg(QString::fromStdString(moved->name())),
-        [shift] { shift(false); }, [shift] { shift(true); });
-    emit slideshowMoved(index, index - 1);
-    afterChange();
-    return result;
+    return moveSlideshow(index, true);
 }
 
 int ProjectSession::moveSlideshowDown(int index)
 {
-    const bool moves = index >= 0 && index < project_.slideshowCount() - 1;
-    const int result = project_.moveSlideshowDown(index);
+    return moveSlideshow(index, false);
+}
+
+int ProjectSession::moveSlideshow(int index, bool up)
+{
+    const int to = up ? index - 1 : index + 1;
+    const bool moves = index >= 0 && index < project_.slideshowCount() && to >= 0 &&
+                       to < project_.slideshowCount();
+    const int result = up ? project_.moveSlideshowUp(index) : project_.moveSlideshowDown(index);
     if (!moves) {
         afterChange();
         return result;
     }
-    const Slideshow* moved = project_.slideshow(index + 1);
-    auto shift = [this, moved](bool up) {
+    const Slideshow* moved = project_.slideshow(to);
+    auto shift = [this, moved](bool towardsStart) {
         const int at = indexOf(moved);
-        if (up)
+        if (towardsStart)
             project_.moveSlideshowUp(at);
         else
             project_.moveSlideshowDown(at);
-        emit slideshowMoved(at, up ? at - 1 : at + 1);
+        emit slideshowMoved(at, towardsStart ? at - 1 : at + 1);
         afterChange();
     };
-    push(
-        tr("Move slideshow %1 down").arg(QString::fromStdString(moved->name())),
-        [shift] { shift(true); }, [shift] { shift(false); });
-    emit slideshowMoved(index, index + 1);
+    push((up ? tr("Move slideshow %1 up") : tr("Move slideshow %1 down"))
+             .arg(QString::fromStdString(moved->name())),
+         [shift, up] { shift(!up); }, [shift, up] { shift(up); });
+    emit slideshowMoved(index, to);
     afterChange();
     return result;
 }

@@ -128,6 +128,7 @@ private:
     template <typename Action>
     void recordSlideshowChange(int slideshow, const QString& text, Action&& action,
                                bool musicChange = false);
+    int moveSlideshow(int index, bool up);
     void restoreSlideshow(const Slideshow* slideshow, const SlideshowState& state,
                           bool musicChange);
     // Pushes a done action; undo and redo also give back the current slideshow of their side.

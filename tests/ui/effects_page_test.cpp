@@ -11,6 +11,7 @@
 #include "ui/effects/effects_page.h"
 #include "ui/effects/storyboard_view.h"
 #include "ui/widgets/prompt.h"
+#include "ui_test_environment.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -25,38 +26,21 @@ class EffectsPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> app_;
-    std::unique_ptr<test::TempDir> writable_;
+    std::unique_ptr<test::UiTestEnvironment> env_;
     std::unique_ptr<ProjectSession> session_;
     std::unique_ptr<EffectsPage> page_;
-    ScriptedPrompt prompt_;
-    Prompt* previousPrompt_ = nullptr;
-    RecordingNotifier notifier_;
-    Notifier* previousNotifier_ = nullptr;
 
     const Slideshow& show() { return *session_->project().slideshow(0); }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void init()
     {
-        app_ = std::make_unique<test::TempDir>();
-        writable_ = std::make_unique<test::TempDir>();
-        QVERIFY(test::writeCatalogue(app_->path(), 4000, 224));
-        QVERIFY(QDir().mkpath(QString::fromStdString(app_->file("menu_pic"))));
-        QVERIFY(test::writePicture(app_->file("menu_pic/0.jpg"), QSize(64, 48), Qt::red));
-        QVERIFY(test::writePicture(app_->file("menu_pic/1.jpg"), QSize(64, 48), Qt::blue));
-        setApplicationFolder(app_->path());
-        setWritableFolder(writable_->path());
-        previousPrompt_ = installPrompt(&prompt_);
-        previousNotifier_ = installNotifier(&notifier_);
-        prompt_.clear();
+        env_ = std::make_unique<test::UiTestEnvironment>();
         session_ = std::make_unique<ProjectSession>();
-        session_->startUp(app_->path(), writable_->path());
+        session_->startUp(env_->app.path(), env_->writable.path());
         std::vector<std::string> photos;
         for (int i = 0; i < 6; ++i) {
-            photos.push_back(app_->file("p" + std::to_string(i) + ".png"));
+            photos.push_back(env_->app.file("p" + std::to_string(i) + ".png"));
             QVERIFY(test::writePicture(photos.back(), QSize(40, 30)));
         }
         QCOMPARE(session_->addSlideshow("Show"), 0);
@@ -72,12 +56,7 @@ private slots:
         shutdownPreview();
         page_.reset();
         session_.reset();
-        installPrompt(previousPrompt_);
-        installNotifier(previousNotifier_);
-        setApplicationFolder({});
-        setWritableFolder({});
-        writable_.reset();
-        app_.reset();
+        env_.reset();
     }
 
     void applyToSelectedWithNothingSelectedChangesNothing()
@@ -127,8 +106,9 @@ private slots:
     {
         page_->transitionList()->setCurrentRow(-1);
         page_->customizeTransition();
-        QCOMPARE(prompt_.asked().size(), std::size_t(1));
-        QCOMPARE(prompt_.asked()[0].text, QStringLiteral("No select Transtion Effect in list!"));
+        QCOMPARE(env_->prompt.asked().size(), std::size_t(1));
+        QCOMPARE(env_->prompt.asked()[0].text,
+                 QStringLiteral("No select Transtion Effect in list!"));
     }
 
     void previewingRandomShowsAConcreteTemplate()

@@ -15,6 +15,7 @@
 #include "ui/main_window/single_instance.h"
 #include "ui/main_window/skin.h"
 #include "ui/widgets/prompt.h"
+#include "ui_test_environment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,15 +73,10 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> app_;
-    std::unique_ptr<test::TempDir> writable_;
+    std::unique_ptr<test::UiTestEnvironment> env_;
     std::unique_ptr<ProjectSession> session_;
     std::unique_ptr<MainWindow> window_;
     std::array<RecordingPage*, kPageCount> pages_{};
-    ScriptedPrompt prompt_;
-    Prompt* previousPrompt_ = nullptr;
-    RecordingNotifier notifier_;
-    Notifier* previousNotifier_ = nullptr;
 
     Project& project() { return session_->project(); }
     QString log() { return readAll(project().resourcePaths().logFile); }
@@ -97,7 +93,7 @@ private:
     // A never-saved project with one slideshow of one photo: modified.
     void addPhoto()
     {
-        const std::string photo = app_->file("photo.png");
+        const std::string photo = env_->app.file("photo.png");
         QVERIFY(test::writePicture(photo, QSize(40, 30)));
         QCOMPARE(session_->addSlideshow("Holiday"), 0);
         QCOMPARE(session_->addPhotos(0, {photo}), 1);
@@ -105,20 +101,9 @@ private:
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void init()
     {
-        app_ = std::make_unique<test::TempDir>();
-        writable_ = std::make_unique<test::TempDir>();
-        QVERIFY(test::writeCatalogue(app_->path(), 4000, 224));
-        setApplicationFolder(app_->path());
-        setWritableFolder(writable_->path());
-        previousPrompt_ = installPrompt(&prompt_);
-        previousNotifier_ = installNotifier(&notifier_);
-        prompt_.clear();
-        prompt_.script({});
-        notifier_.clear();
+        env_ = std::make_unique<test::UiTestEnvironment>();
         session_ = std::make_unique<ProjectSession>();
         startProgram(*session_);
         makeWindow();
@@ -128,12 +113,7 @@ private slots:
     {
         window_.reset();
         session_.reset();
-        installPrompt(previousPrompt_);
-        installNotifier(previousNotifier_);
-        setApplicationFolder({});
-        setWritableFolder({});
-        writable_.reset();
-        app_.reset();
+        env_.reset();
     }
 
     void startUpWritesTheLogAndMakesTheProjectFolders()
@@ -141,7 +121,7 @@ private slots:
         QVERIFY(log().contains(QStringLiteral(": Software start!\n")));
         const ProjectFolders& folders = project().folders();
         QCOMPARE(QString::fromStdString(folders.workingFolder),
-                 QString::fromStdString(writable_->file("Project_1")));
+                 QString::fromStdString(env_->writable.file("Project_1")));
         QVERIFY(exists(folders.workingFolder));
         QVERIFY(exists(folders.tempFolder));
         QCOMPARE(window_->windowTitle(), QStringLiteral("Pictavo"));
@@ -160,11 +140,11 @@ private slots:
         const std::string leftOver = old.tempFolder + "/left-over.bmp";
         QVERIFY(test::writeFile(leftOver, "x"));
         QVERIFY(window_->newProject());
-        QVERIFY(prompt_.asked().empty());
+        QVERIFY(env_->prompt.asked().empty());
         QVERIFY(!exists(leftOver)); // the old temp folder went with what it held
         // The old folders are gone, so the next free number is the same one again.
         QCOMPARE(QString::fromStdString(project().folders().workingFolder),
-                 QString::fromStdString(writable_->file("Project_1")));
+                 QString::fromStdString(env_->writable.file("Project_1")));
         QVERIFY(exists(project().folders().tempFolder));
         QVERIFY(exists(project().folders().outputFolder));
         QVERIFY(pages_[kPhotosPage]->calls.contains(QStringLiteral("replaced")));
@@ -173,11 +153,11 @@ private slots:
     void newOnAModifiedProjectOffersToSave()
     {
         addPhoto();
-        prompt_.script({MessageAnswer::Cancel});
+        env_->prompt.script({MessageAnswer::Cancel});
         QVERIFY(!window_->newProject());
-        QCOMPARE(prompt_.asked().size(), std::size_t(1));
-        QCOMPARE(prompt_.asked()[0].text, QStringLiteral("Do you want save this project?"));
-        QCOMPARE(prompt_.asked()[0].caption, QStringLiteral("Query"));
+        QCOMPARE(env_->prompt.asked().size(), std::size_t(1));
+        QCOMPARE(env_->prompt.asked()[0].text, QStringLiteral("Do you want save this project?"));
+        QCOMPARE(env_->prompt.asked()[0].caption, QStringLiteral("Query"));
         QCOMPARE(project().slideshowCount(), 1);
     }
 
@@ -185,23 +165,23 @@ private slots:
     {
         addPhoto();
         const ProjectFolders folders = project().folders();
-        prompt_.scriptFiles({app_->path().c_str() + QStringLiteral("/other.prg")});
-        prompt_.script({MessageAnswer::Cancel});
+        env_->prompt.scriptFiles({env_->app.path().c_str() + QStringLiteral("/other.prg")});
+        env_->prompt.script({MessageAnswer::Cancel});
         QVERIFY(!window_->openProject());
         QCOMPARE(project().slideshowCount(), 1);
         QVERIFY(exists(folders.tempFolder));
         QVERIFY(exists(folders.workingFolder));
-        QCOMPARE(prompt_.fileDialogs().size(), 1);
+        QCOMPARE(env_->prompt.fileDialogs().size(), 1);
     }
 
     void openLoadsTheChosenProject()
     {
         addPhoto();
-        QVERIFY(session_->saveProjectAs(writable_->file("saved.prg")));
-        notifier_.clear();
+        QVERIFY(session_->saveProjectAs(env_->writable.file("saved.prg")));
+        env_->notifier.clear();
         QVERIFY(window_->newProject());
         QCOMPARE(project().slideshowCount(), 0);
-        prompt_.scriptFiles({QString::fromStdString(writable_->file("saved.prg"))});
+        env_->prompt.scriptFiles({QString::fromStdString(env_->writable.file("saved.prg"))});
         QVERIFY(window_->openProject());
         QCOMPARE(project().slideshowCount(), 1);
         QCOMPARE(QString::fromStdString(project().slideshow(0)->name()), QStringLiteral("Holiday"));
@@ -212,8 +192,8 @@ private slots:
     {
         window_->saveProject();
         QVERIFY(!exists(project().projectFile()));
-        QVERIFY(notifier_.messages().empty());
-        QVERIFY(prompt_.asked().empty());
+        QVERIFY(env_->notifier.messages().empty());
+        QVERIFY(env_->prompt.asked().empty());
     }
 
     void saveAsAlwaysWritesAndNamesTheFile_data()
@@ -234,14 +214,14 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, written);
-        const QString folder = QString::fromStdString(writable_->path());
-        prompt_.scriptFiles({folder + QLatin1Char('/') + chosen});
+        const QString folder = QString::fromStdString(env_->writable.path());
+        env_->prompt.scriptFiles({folder + QLatin1Char('/') + chosen});
         QVERIFY(!project().modified());
         QVERIFY(window_->saveProjectAs());
         const QString path = folder + QLatin1Char('/') + written;
         QVERIFY(QFile::exists(path));
-        QCOMPARE(notifier_.messages().size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(notifier_.messages()[0].text),
+        QCOMPARE(env_->notifier.messages().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(env_->notifier.messages()[0].text),
                  QStringLiteral("Save to '%1' Success!").arg(path));
     }
 
@@ -249,16 +229,16 @@ private slots:
     {
         window_->show();
         const QString before = log();
-        prompt_.script({MessageAnswer::No});
+        env_->prompt.script({MessageAnswer::No});
         QVERIFY(!window_->close());
         QVERIFY(window_->isVisible());
-        QCOMPARE(prompt_.asked().size(), std::size_t(1));
-        QCOMPARE(prompt_.asked()[0].text, QStringLiteral("Do you want to quit?"));
+        QCOMPARE(env_->prompt.asked().size(), std::size_t(1));
+        QCOMPARE(env_->prompt.asked()[0].text, QStringLiteral("Do you want to quit?"));
         QCOMPARE(log(), before);
         // The preferences were written all the same.
         QVERIFY(exists(project().resourcePaths().preferencesFile));
 
-        prompt_.script({MessageAnswer::Yes});
+        env_->prompt.script({MessageAnswer::Yes});
         QVERIFY(window_->close());
         QVERIFY(log().endsWith(QStringLiteral(": Quite software!\n\n")));
         QVERIFY(!exists(project().folders().tempFolder)); // never saved: cleaned up
@@ -267,20 +247,20 @@ private slots:
     void escapeClosesLikeTheCloseBox()
     {
         window_->show();
-        prompt_.script({MessageAnswer::No});
+        env_->prompt.script({MessageAnswer::No});
         QTest::keyClick(window_.get(), Qt::Key_Escape);
-        QCOMPARE(prompt_.asked().size(), std::size_t(1));
-        QCOMPARE(prompt_.asked()[0].text, QStringLiteral("Do you want to quit?"));
+        QCOMPARE(env_->prompt.asked().size(), std::size_t(1));
+        QCOMPARE(env_->prompt.asked()[0].text, QStringLiteral("Do you want to quit?"));
         QVERIFY(window_->isVisible());
     }
 
     void exitWithAModifiedProjectAnsweredNo()
     {
         addPhoto();
-        prompt_.script({MessageAnswer::No});
+        env_->prompt.script({MessageAnswer::No});
         QVERIFY(window_->exitProgram());
-        QCOMPARE(prompt_.asked().size(), std::size_t(1));
-        QCOMPARE(prompt_.asked()[0].text, QStringLiteral("Do you want to save this project?"));
+        QCOMPARE(env_->prompt.asked().size(), std::size_t(1));
+        QCOMPARE(env_->prompt.asked()[0].text, QStringLiteral("Do you want to save this project?"));
         QVERIFY(log().endsWith(QStringLiteral(": Quit software!\n\n")));
         QVERIFY(exists(project().folders().tempFolder));
         QVERIFY(!exists(project().projectFile()));
@@ -290,7 +270,7 @@ private slots:
     {
         addPhoto();
         const QString before = log();
-        prompt_.script({MessageAnswer::Cancel});
+        env_->prompt.script({MessageAnswer::Cancel});
         QVERIFY(!window_->exitProgram());
         QCOMPARE(log(), before);
     }
@@ -330,9 +310,9 @@ private slots:
         addPhoto();
         send(kRunSave);
         QVERIFY(exists(project().projectFile()));
-        prompt_.scriptFiles({QString()});
+        env_->prompt.scriptFiles({QString()});
         send(kRunOpen);
-        QCOMPARE(prompt_.fileDialogs().size(), 1);
+        QCOMPARE(env_->prompt.fileDialogs().size(), 1);
     }
 
     void tabChangesRunTheDutiesOfEveryPage()
@@ -359,7 +339,7 @@ private slots:
         QCOMPARE(project().slideshow(0)->photoCount(), 0);
         QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(project().slideshow(0)->photoCount(), 1);
-        prompt_.script({MessageAnswer::No});
+        env_->prompt.script({MessageAnswer::No});
         QVERIFY(window_->newProject());
         QCOMPARE(session_->undoStack().count(), 0);
     }
@@ -375,7 +355,7 @@ private slots:
     {
         QCOMPARE(AboutDialog::productText(QStringLiteral("2.0.0")),
                  QStringLiteral("Pictavo 2.0.0"));
-        const std::string tips = app_->file("tips.txt");
+        const std::string tips = env_->app.file("tips.txt");
         QVERIFY(test::writeFile(tips, "First tip\nstill first.\n\nSecond tip.\n\n\n"));
         QCOMPARE(
             TipDialog::readTips(QString::fromStdString(tips)),
@@ -388,11 +368,11 @@ private slots:
     void aBrokenSkinLeavesThePlainLook()
     {
         auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-        const QString folder = QString::fromStdString(app_->path());
+        const QString folder = QString::fromStdString(env_->app.path());
         QVERIFY(!applySkin(*application, folder)); // missing
-        QVERIFY(test::writeFile(app_->file("brenwickskinpss.smf"), std::string("\0\1\2", 3)));
+        QVERIFY(test::writeFile(env_->app.file("brenwickskinpss.smf"), std::string("\0\1\2", 3)));
         QVERIFY(!applySkin(*application, folder)); // not text
-        QVERIFY(test::writeFile(app_->file("brenwickskinpss.smf"),
+        QVERIFY(test::writeFile(env_->app.file("brenwickskinpss.smf"),
                                 "#maindialog { background: url(@APPDIR@/res/x.svg); }"));
         QVERIFY(applySkin(*application, folder));
         QVERIFY(application->styleSheet().contains(folder + QStringLiteral("/res/x.svg")));
@@ -401,7 +381,7 @@ private slots:
 
     void aSecondProgramEndsAtOnce()
     {
-        const QString runtime = QString::fromStdString(writable_->file("runtime"));
+        const QString runtime = QString::fromStdString(env_->writable.file("runtime"));
         QVERIFY(QDir().mkpath(runtime));
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         SingleInstance first;
@@ -413,14 +393,15 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("PICTAVO_APP_DIR"), QString::fromStdString(app_->path()));
+        environment.insert(QStringLiteral("PICTAVO_APP_DIR"),
+                           QString::fromStdString(env_->app.path()));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(PICTAVO_TEST_APP_DIR "/pictavo"), {});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         // It never started: it wrote nothing into its folder.
-        QVERIFY(!QFile::exists(QString::fromStdString(app_->file("log.txt"))));
+        QVERIFY(!QFile::exists(QString::fromStdString(env_->app.file("log.txt"))));
 
         program.start(QStringLiteral(PICTAVO_TEST_APP_DIR "/pictavo"),
                       {QStringLiteral("--version")});

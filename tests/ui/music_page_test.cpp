@@ -13,6 +13,7 @@
 #include "ui/music/music_player.h"
 #include "ui/music/preview_window.h"
 #include "ui/widgets/prompt.h"
+#include "ui_test_environment.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -71,14 +72,9 @@ class MusicPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> app_;
-    std::unique_ptr<test::TempDir> writable_;
+    std::unique_ptr<test::UiTestEnvironment> env_;
     std::unique_ptr<ProjectSession> session_;
     std::shared_ptr<FakePlayback::State> playback_;
-    ScriptedPrompt prompt_;
-    Prompt* previousPrompt_ = nullptr;
-    RecordingNotifier notifier_;
-    Notifier* previousNotifier_ = nullptr;
     bool loop_ = false;
 
     std::unique_ptr<MusicPlayer> player()
@@ -90,7 +86,7 @@ private:
     // A slideshow of one photo whose music is the given tracks.
     void projectWithMusic(const std::vector<AudioTrack>& tracks, QSize photo = QSize(80, 60))
     {
-        const std::string path = app_->file("photo.png");
+        const std::string path = env_->app.file("photo.png");
         QVERIFY(test::writePicture(path, photo));
         QCOMPARE(session_->addSlideshow("Show"), 0);
         QCOMPARE(session_->addPhotos(0, {path}), 1);
@@ -101,20 +97,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void init()
     {
-        app_ = std::make_unique<test::TempDir>();
-        writable_ = std::make_unique<test::TempDir>();
-        QVERIFY(test::writeCatalogue(app_->path(), 4000, 224));
-        setApplicationFolder(app_->path());
-        setWritableFolder(writable_->path());
-        previousPrompt_ = installPrompt(&prompt_);
-        previousNotifier_ = installNotifier(&notifier_);
-        prompt_.clear();
+        env_ = std::make_unique<test::UiTestEnvironment>();
         session_ = std::make_unique<ProjectSession>();
-        session_->startUp(app_->path(), writable_->path());
+        session_->startUp(env_->app.path(), env_->writable.path());
         playback_ = std::make_shared<FakePlayback::State>();
         loop_ = false;
     }
@@ -123,12 +110,7 @@ private slots:
     {
         shutdownPreview();
         session_.reset();
-        installPrompt(previousPrompt_);
-        installNotifier(previousNotifier_);
-        setApplicationFolder({});
-        setWritableFolder({});
-        writable_.reset();
-        app_.reset();
+        env_.reset();
     }
 
     void oneTrackLoopsOnlyWithLooping()
@@ -170,8 +152,8 @@ private slots:
         QVERIFY(!music->playing());
         QVERIFY(readAll(logFile()).contains(
             QStringLiteral("Render file failed, there is no need audio player module installed!")));
-        QVERIFY(prompt_.asked().empty());
-        QVERIFY(notifier_.messages().empty());
+        QVERIFY(env_->prompt.asked().empty());
+        QVERIFY(env_->notifier.messages().empty());
     }
 
     void withoutASoundOutputNothingPlays()
@@ -259,8 +241,8 @@ private slots:
         MusicPage page(*session_, nullptr, std::make_unique<FakePlayback>(playback_));
         page.selectRow(0);
         page.deleteMusic();
-        QCOMPARE(prompt_.asked().size(), std::size_t(1));
-        QCOMPARE(prompt_.asked()[0].text,
+        QCOMPARE(env_->prompt.asked().size(), std::size_t(1));
+        QCOMPARE(env_->prompt.asked()[0].text,
                  QStringLiteral("This is last audio, you can not delete it!"));
         QCOMPARE(page.list()->topLevelItemCount(), 1);
     }
