@@ -5,7 +5,10 @@
 #include "effects/transition_settings.h"
 #include "model/project.h"
 #include "program_fixture.h"
+#include "render/preview_control.h"
 #include "ui/create_video/create_video_page.h"
+#include "ui/effects/effects_page.h"
+#include "ui/effects/storyboard_view.h"
 #include "ui/main_window/main_window.h"
 #include "ui/music/music_page.h"
 #include "ui/photos/photos_page.h"
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,13 +126,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(program.project().slideshowCount() == 1 &&
                                      program.project().slideshow(0)->photoCount() == 2,
                                  30000);
-        // Effects (through the session's commands the Effects page uses): one second each, an
-        // Alpha transition of one second and a motion for all.
-        const std::vector<int> all = session.allPhotos(0);
-        session.setDisplaySeconds(0, all, 1);
-        session.setTransitionSeconds(0, all, 1);
-        session.setTransition(0, all, *TransitionSettings::createDefault(kTransitionAlpha));
-        session.setImageEffectMode(0, all, kImageEffectModePanZoom);
+        // Effects on the Effects page: one second each, an Alpha transition of one second and a
+        // motion, all applied to every photo.
+        window.setCurrentPage(kEffectsPage);
+        auto* effects = qobject_cast<EffectsPage*>(window.page(kEffectsPage));
+        QVERIFY(effects != nullptr);
+        QCOMPARE(effects->storyboard()->count(), 2);
+        effects->displayCombo()->setCurrentIndex(0);
+        effects->applyDisplaySeconds(false);
+        effects->transitionSecondsCombo()->setCurrentIndex(1);
+        effects->applyTransitionSeconds(false);
+        effects->transitionList()->setCurrentRow(pickPositionOfTransition(kTransitionAlpha));
+        stopPreview(); // picking a transition previews it
+        effects->applyTransition(false);
+        effects->motionCombo()->setCurrentIndex(kImageEffectModePanZoom);
+        effects->applyMotion(false);
+        for (int i = 0; i < 2; ++i) {
+            const PhotoEffect& effect = program.project().slideshow(0)->photo(i)->settings.effect;
+            QCOMPARE(effect.displaySeconds, 1);
+            QCOMPARE(effect.transitionSeconds, 1);
+            QCOMPARE(effect.transitionType(), kTransitionAlpha);
+            QVERIFY(effect.imageEffectId != kImageEffectNone); // a motion drawn from the mode
+        }
         // Music: a tone of a few seconds added on the Music page.
         const std::string tone = program.photos.file("tone.wav");
         QVERIFY(writeTone(tone, 3));
