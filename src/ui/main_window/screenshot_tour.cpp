@@ -5,6 +5,7 @@
 #include "session/project_session.h"
 #include "ui/create_video/create_video_page.h"
 #include "ui/create_video/shutdown_countdown.h"
+#include "ui/editor/photo_editor_dialog.h"
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
 #include "ui/help/tip_dialog.h"
@@ -159,6 +160,15 @@ std::vector<ScreenshotEntry> screenshotDialogs()
         {QStringLiteral("create-video-done.png"), createVideoDone},
         {QStringLiteral("shutdown-countdown.png"),
          [](MainWindow& window) -> QWidget* { return new ShutdownCountdown(&window); }},
+        {QStringLiteral("editor-transform.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+             PhotoEditCanvas& canvas = dialog->canvas();
+             canvas.setCropMode(true);
+             canvas.setCropRect({canvas.displayWidth() / 6, canvas.displayHeight() / 6,
+                                 canvas.displayWidth() * 5 / 6, canvas.displayHeight() * 5 / 6});
+             return dialog;
+         }},
         {QStringLiteral("settings-normal.png"),
          [](MainWindow& window) -> QWidget* {
              return new SettingsDialog(window.session(), &window);

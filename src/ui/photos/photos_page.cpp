@@ -5,6 +5,7 @@
 #include "effects/transition_settings.h"
 #include "model/photo_item.h"
 #include "model/project.h"
+#include "ui/editor/photo_editor_dialog.h"
 #include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
@@ -174,9 +175,7 @@ void PhotosPage::buildLayout()
         [this] { rotateSelected(true); });
     add(QStringLiteral("photo-rotate-right"), tr("Rotate right Picture"),
         [this] { rotateSelected(false); });
-    QToolButton* edit = add(QStringLiteral("photo-edit"), tr("Edit Picture"), [] {});
-    edit->setEnabled(false);
-    edit->setToolTip(tr("Edit Picture (the photo editor is not available yet)"));
+    add(QStringLiteral("photo-edit"), tr("Edit Picture"), [this] { editSelectedPhoto(); });
     barLayout->addSpacing(12);
 
     auto* display = new QMenu(tr("Display Mode"), this);
@@ -625,15 +624,21 @@ void PhotosPage::setAsMenuThumbnail()
         session().setCoverIndex(session().currentSlideshow(), rows.front());
 }
 
+void PhotosPage::editSelectedPhoto()
+{
+    const std::vector<int> rows = selectedPhotos();
+    if (busy() || rows.empty())
+        return;
+    PhotoEditorDialog dialog(session(), session().currentSlideshow(), rows.front(), window());
+    dialog.exec();
+}
+
 void PhotosPage::photoMenu(const QPoint& globalPos)
 {
     if (busy() || selectedPhotos().empty())
         return;
     QMenu menu(this);
-    QAction* modify = menu.addAction(tr("Modify pic"));
-    modify->setEnabled(false);
-    modify->setToolTip(tr("The photo editor is not available yet"));
-    menu.setToolTipsVisible(true);
+    menu.addAction(tr("Modify pic"), this, &PhotosPage::editSelectedPhoto);
     menu.addAction(tr("Delete"), this, &PhotosPage::deleteSelectedPhotos);
     menu.addAction(tr("Reset image effect(No Pan/Zoom/Rotate)"), this,
                    &PhotosPage::resetImageEffect);

@@ -93,6 +93,8 @@ private:
     void showCurrentSlideshow();
     void refreshDetails();
     void photosChanged(int slideshow);
+    // Opens the photo editor on the first selected photo.
+    void editSelectedPhoto();
     void photoMenu(const QPoint& globalPos);
     void updateCommands();
     void afterRemoval();
