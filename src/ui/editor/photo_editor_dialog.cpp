@@ -79,6 +79,7 @@ PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int
     auto* transformLayout = new QVBoxLayout(transform);
     const auto button = [this, transformLayout](const QString& text, auto action) {
         auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false); // Enter must not turn or save the photo
         connect(b, &QPushButton::clicked, this, action);
         transformLayout->addWidget(b);
         return b;
@@ -115,6 +116,7 @@ PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int
     auto* buttons = new QVBoxLayout;
     const auto command = [this, buttons](const QString& text, auto action) {
         auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false); // Enter must not turn or save the photo
         connect(b, &QPushButton::clicked, this, action);
         buttons->addWidget(b);
         return b;
