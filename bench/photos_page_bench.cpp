@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,6 +75,7 @@ void BM_PhotosPageAdd300(benchmark::State& state)
         double stallEnd = 0;
         QTimer ticker;
         ticker.setInterval(2);
+        QEventLoop loop;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 stall = sinceTick.restart();
             if (stall > longestStall) {
@@ -85,13 +87,16 @@ void BM_PhotosPageAdd300(benchmark::State& state)
             if (all < 0 && page.photoModel()->rowCount() == kPhotos &&
                 page.photoModel()->thumbnailsShown() == kPhotos)
                 all = double(clock.nsecsElapsed()) / 1e6;
+            if (all >= 0 || clock.elapsed() >= 60000)
+                loop.quit();
         });
         clock.start();
         sinceTick.start();
         ticker.start();
         page.addFiles(paths);
-        while (all < 0 && clock.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleeps between events, as the program's own loop does: a busy wait here would take a
+        // core from the thumbnail workers.
+        loop.exec();
         ticker.stop();
         if (all < 0)
             state.SkipWithError("not every thumbnail was shown within a minute");

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -36,11 +37,17 @@ void requestAll(ThumbnailService& service)
     for (const QString& path : photoPaths())
         if (service.request(path, kBox).isNull())
             ++missing;
+    // An event loop that sleeps until a delivery comes: the decoders keep both cores.
     int arrived = 0;
-    QObject::connect(&service, &ThumbnailService::thumbnailReady, [&] { ++arrived; });
-    QObject::connect(&service, &ThumbnailService::thumbnailFailed, [&] { ++arrived; });
-    while (arrived < missing)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    auto count = [&] {
+        if (++arrived >= missing)
+            loop.quit();
+    };
+    QObject::connect(&service, &ThumbnailService::thumbnailReady, &loop, count);
+    QObject::connect(&service, &ThumbnailService::thumbnailFailed, &loop, count);
+    if (missing > 0)
+        loop.exec();
     service.disconnect();
 }
 
