@@ -190,8 +190,7 @@ std::vector<int> EffectsPage::targets(bool selectedOnly) const
     const int slideshow = storyboard_->slideshow();
     if (slideshow < 0)
         return {};
-    return selectedOnly ? storyboard_->selectedPhotos()
-                        : const_cast<EffectsPage*>(this)->session().allPhotos(slideshow);
+    return selectedOnly ? storyboard_->selectedPhotos() : session().allPhotos(slideshow);
 }
 
 void EffectsPage::durationsChanged()

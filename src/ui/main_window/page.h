@@ -46,6 +46,7 @@ public:
 
 protected:
     ProjectSession& session() { return session_; }
+    const ProjectSession& session() const { return session_; }
 
 private:
     ProjectSession& session_;

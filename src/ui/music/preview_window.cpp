@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace pictavo {
 
@@ -38,18 +37,17 @@ QRectF PreviewWindow::fittedRect(QSizeF picture, QRectF still)
 
 PreviewWindow::PreviewWindow(Project& project, MusicPlayer* music, QObject* mainWindow,
                              QWidget* parent)
-    : QWidget(parent), project_(project), music_(music), mainWindow_(mainWindow), mailbox_(this),
+    : PreviewSurface(parent), project_(project), music_(music), mainWindow_(mainWindow),
       still_(kStillWidth, kStillHeight, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("previewWindow"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     still_.fill(Qt::black);
     watch_.setInterval(100);
     connect(&watch_, &QTimer::timeout, this, [this] {
         if (previewRunning)
             return;
         watch_.stop();
-        frame_ = QImage();
+        clearFrame();
         update();
         emit musicButtonsEnabled(true);
     });
@@ -58,11 +56,9 @@ PreviewWindow::PreviewWindow(Project& project, MusicPlayer* music, QObject* main
 
 PreviewWindow::~PreviewWindow()
 {
-    // The run draws into this window's mailbox: it ends before the window goes.
+    // The run that draws here is ended by the surface.
     if (music_)
         music_->stopMusic();
-    if (request_.frames != nullptr && (previewRunning || previewStopping))
-        shutdownPreview();
     while (busy_-- > 0)
         QApplication::restoreOverrideCursor();
 }
@@ -72,7 +68,7 @@ void PreviewWindow::rebuildRequest()
     const int aspect = project_.preferences().aspectRatio;
     request_ = SlideshowPreviewRequest();
     request_.videoStandard = project_.defaults().videoStandard;
-    request_.frames = &mailbox_;
+    request_.frames = mailbox();
     request_.notifyTarget = nullptr;
     request_.mainWindow = mainWindow_;
     request_.background = kDefaultBackground;
@@ -118,37 +114,20 @@ int PreviewWindow::showSlideshowCover(int index)
     selected_ = index;
     stillRect_ = QRectF(0, 0, kStillWidth,
                         project_.preferences().aspectRatio == 1 ? kWideHeight : kStillHeight);
-    const int generation = ++generation_;
     const PhotoItem* first = slideshow->photo(0);
     if (first == nullptr) {
-        drawCover(QImage(), QSize(), generation);
-        return 0;
-    }
-    const std::string path = first->workingPath;
-    if (synchronous_) {
-        const DecodedImage decoded = decodeImage(path, QSize(kStillWidth, kStillHeight));
-        drawCover(decoded.image, decoded.fullSize, generation);
+        drawCover(QImage(), QSize());
         return 0;
     }
     // Decoding a camera photo takes a while: it happens on a worker, the still follows.
-    QPointer<PreviewWindow> self(this);
-    QThreadPool::globalInstance()->start([self, path, generation] {
-        DecodedImage decoded = decodeImage(path, QSize(kStillWidth, kStillHeight));
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, decoded = std::move(decoded), generation] {
-                if (self)
-                    self->drawCover(decoded.image, decoded.fullSize, generation);
-            },
-            Qt::QueuedConnection);
-    });
+    decodeLater(
+        first->workingPath, QSize(kStillWidth, kStillHeight),
+        [this](const DecodedImage& decoded) { drawCover(decoded.image, decoded.fullSize); });
     return 0;
 }
 
-void PreviewWindow::drawCover(const QImage& picture, QSize fullSize, int generation)
+void PreviewWindow::drawCover(const QImage& picture, QSize fullSize)
 {
-    if (generation != generation_)
-        return; // another slideshow was chosen meanwhile
     still_.fill(Qt::black);
     if (!picture.isNull()) {
         const QSizeF size =
@@ -170,7 +149,7 @@ void PreviewWindow::previewSelected()
         return;
     request_.videoStandard = project_.defaults().videoStandard;
     request_.slideshow = slideshow;
-    frame_ = QImage();
+    clearFrame();
     startSlideshowPreview(request_, music_, project_.slideshow(0));
 }
 
@@ -183,25 +162,12 @@ void PreviewWindow::applyAspect()
     update();
 }
 
-bool PreviewWindow::event(QEvent* event)
-{
-    if (event->type() == kFrameReadyEvent) {
-        const QImage frame = mailbox_.take();
-        if (!frame.isNull()) {
-            frame_ = frame;
-            update();
-        }
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 void PreviewWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if ((previewRunning || watch_.isActive()) && !frame_.isNull()) {
-        painter.drawImage(QPoint(0, 0), frame_);
+    if ((previewRunning || watch_.isActive()) && !frame().isNull()) {
+        painter.drawImage(QPoint(0, 0), frame());
         return;
     }
     painter.setClipRect(stillRect_);

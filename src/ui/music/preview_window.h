@@ -3,8 +3,8 @@
 // The small picture of the music page: the first photo of the chosen slideshow as a still, or
 // the frames of a running slideshow preview with the project's music.
 
-#include "render/frame_mailbox.h"
 #include "render/render_requests.h"
+#include "ui/widgets/preview_surface.h"
 
 #include <QImage>
 #include <QRectF>
@@ -16,7 +16,7 @@ namespace pictavo {
 class MusicPlayer;
 class Project;
 
-class PreviewWindow : public QWidget {
+class PreviewWindow : public PreviewSurface {
     Q_OBJECT
 public:
     // mainWindow receives the "preview ended" notice of every run (may be null).
@@ -37,8 +37,6 @@ public:
     int selectedSlideshow() const { return selected_; }
     QRectF stillRect() const { return stillRect_; }
     const QImage& still() const { return still_; }
-    // Hands the decoded cover over at once instead of from a worker (tests).
-    void setSynchronousDecoding(bool synchronous) { synchronous_ = synchronous; }
 
     // The still's picture fitted centred and exact into the still rectangle: the rule the still
     // and the preview's closing still share.
@@ -51,26 +49,21 @@ signals:
     void coverShown();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuildRequest();
-    void drawCover(const QImage& picture, QSize fullSize, int generation);
+    void drawCover(const QImage& picture, QSize fullSize);
 
     Project& project_;
     MusicPlayer* music_;
     QObject* mainWindow_;
-    FrameMailbox mailbox_;
     SlideshowPreviewRequest request_;
     QImage still_;
-    QImage frame_;
     QRectF stillRect_;
     QTimer watch_;
     int selected_ = -1;
-    int generation_ = 0;
     int busy_ = 0;
-    bool synchronous_ = false;
 };
 
 } // namespace pictavo
