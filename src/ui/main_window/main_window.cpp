@@ -3,6 +3,7 @@
 #include "core/app_events.h"
 #include "core/app_paths.h"
 #include "core/log.h"
+#include "effects/transition_settings.h"
 #include "model/preferences_file.h"
 #include "model/working_folders.h"
 #include "session/project_session.h"
@@ -10,6 +11,7 @@
 #include "ui/help/help_window.h"
 #include "ui/help/tip_dialog.h"
 #include "ui/settings/settings_dialog.h"
+#include "ui/transition_dialogs/transition_settings_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/prompt.h"
 
@@ -83,6 +85,9 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
     buildMenus();
     buildLayout();
     setSettingsDialog([this](QWidget* parent) { SettingsDialog::run(session_, parent); });
+    // The transition templates' settings dialogs open over this window.
+    installTransitionEditor(
+        [this](TransitionSettings& value) { return TransitionSettingsDialog::run(value, this); });
     for (int i = 0; i < kPageCount; ++i) {
         pages_[i] = pages ? pages(i, session_, tabs_) : nullptr;
         if (pages_[i] == nullptr)
@@ -103,7 +108,10 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
         pages_[kPhotosPage]->showFirstUseHint();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    installTransitionEditor({});
+}
 
 void MainWindow::buildMenus()
 {

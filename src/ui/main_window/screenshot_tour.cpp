@@ -1,6 +1,8 @@
 #include "ui/main_window/screenshot_tour.h"
 
 #include "core/app_paths.h"
+#include "effects/transition_settings_store.h"
+#include "model/project.h"
 #include "production/remaining_time.h"
 #include "session/project_session.h"
 #include "ui/create_video/create_video_page.h"
@@ -15,6 +17,7 @@
 #include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photos_page.h"
 #include "ui/settings/settings_dialog.h"
+#include "ui/transition_dialogs/transition_settings_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +109,14 @@ QWidget* createVideoDone(MainWindow& window)
     return &window;
 }
 
+// The settings dialog of a transition template.
+QWidget* transitionDialog(MainWindow& window, TransitionType type)
+{
+    TransitionSettings* value =
+        window.session().project().transitionStore().templateAt(pickPositionOfTransition(type));
+    return new TransitionSettingsDialog(*value, &window);
+}
+
 } // namespace
 
 std::vector<ScreenshotEntry> screenshotDialogs()
@@ -169,6 +180,12 @@ std::vector<ScreenshotEntry> screenshotDialogs()
                                  canvas.displayWidth() * 5 / 6, canvas.displayHeight() * 5 / 6});
              return dialog;
          }},
+        {QStringLiteral("transition-dialog-clock.png"),
+         [](MainWindow& window) { return transitionDialog(window, kTransitionClock); }},
+        {QStringLiteral("transition-dialog-polygon.png"),
+         [](MainWindow& window) { return transitionDialog(window, kTransitionPolygon); }},
+        {QStringLiteral("transition-dialog-wipe.png"),
+         [](MainWindow& window) { return transitionDialog(window, kTransitionWipe); }},
         {QStringLiteral("settings-normal.png"),
          [](MainWindow& window) -> QWidget* {
              return new SettingsDialog(window.session(), &window);
