@@ -29,21 +29,49 @@ PhotoEditCanvas::PhotoEditCanvas(int aspectRatio) : aspectRatio_(aspectRatio)
 {
 }
 
-std::string PhotoEditCanvas::load(const std::string& path)
+QSize PhotoEditCanvas::fittedSize(QSize full)
+{
+    const long long w = full.width();
+    const long long h = full.height();
+    if (w <= 0 || h <= 0)
+        return {};
+    // Integer arithmetic gives the truncated products exactly (r x 480 for 4000 x 3000 is 640,
+    // not 639.99...).
+    if (w * kAreaHeight > h * kAreaWidth)
+        return {kAreaWidth, std::max(1, static_cast<int>(h * kAreaWidth / w))};
+    return {std::max(1, static_cast<int>(w * kAreaHeight / h)), kAreaHeight};
+}
+
+PhotoEditCanvas::LoadedPhoto PhotoEditCanvas::loadPhoto(const std::string& path)
+{
+    LoadedPhoto loaded;
+    DecodedImage decoded = decodeImage(path);
+    if (!decoded.ok() || decoded.image.isNull()) {
+        loaded.error = "Can not load file " + path;
+        return loaded;
+    }
+    loaded.full = std::move(decoded.image);
+    loaded.display = loaded.full.scaled(fittedSize(loaded.full.size()), Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation);
+    return loaded;
+}
+
+void PhotoEditCanvas::take(LoadedPhoto loaded)
 {
     recordedOps_.clear();
     overlays_.clear();
     cropMode_ = false;
     changed_ = false;
-    DecodedImage decoded = decodeImage(path);
-    std::string error;
-    if (!decoded.ok() || decoded.image.isNull()) {
-        fullImage_ = QImage();
-        error = "Can not load file " + path;
-    } else {
-        fullImage_ = std::move(decoded.image);
-    }
+    fullImage_ = std::move(loaded.full);
+    displayImage_ = std::move(loaded.display);
     fitDisplay(false);
+}
+
+std::string PhotoEditCanvas::load(const std::string& path)
+{
+    LoadedPhoto loaded = loadPhoto(path);
+    std::string error = std::move(loaded.error);
+    take(std::move(loaded));
     return error;
 }
 
@@ -51,7 +79,8 @@ void PhotoEditCanvas::fitDisplay(bool afterTurn)
 {
     const int w = fullImage_.width();
     const int h = fullImage_.height();
-    if (w <= 0 || h <= 0) {
+    const QSize size = fittedSize(fullImage_.size());
+    if (size.isEmpty()) {
         displayImage_ = QImage();
         displayWidth_ = 0;
         displayHeight_ = 0;
@@ -59,29 +88,23 @@ void PhotoEditCanvas::fitDisplay(bool afterTurn)
         resetCropRect();
         return;
     }
-    // Integer arithmetic gives the truncated products exactly (r x 480 for 4000 x 3000 is 640,
-    // not 639.99...).
-    if (static_cast<long long>(w) * kAreaHeight > static_cast<long long>(h) * kAreaWidth) {
-        displayWidth_ = kAreaWidth;
-        displayHeight_ = static_cast<int>(static_cast<long long>(h) * kAreaWidth / w);
+    displayWidth_ = size.width();
+    displayHeight_ = size.height();
+    if (displayWidth_ == kAreaWidth)
         scale_ = afterTurn ? static_cast<float>(w) * 0.0015151515f
                            : static_cast<float>(w) / static_cast<float>(kAreaWidth);
-    } else {
-        displayHeight_ = kAreaHeight;
-        displayWidth_ = static_cast<int>(static_cast<long long>(w) * kAreaHeight / h);
+    else
         scale_ = afterTurn ? static_cast<float>(h) * 0.0020833334f
                            : static_cast<float>(h) / static_cast<float>(kAreaHeight);
-    }
-    displayWidth_ = std::max(displayWidth_, 1);
-    displayHeight_ = std::max(displayHeight_, 1);
-    displayImage_ = fullImage_.scaled(displayWidth_, displayHeight_, Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation);
+    if (displayImage_.size() != size)
+        displayImage_ = fullImage_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     resetCropRect();
 }
 
 void PhotoEditCanvas::resetCropRect()
 {
     cropRect_ = {0, 0, displayWidth_, displayHeight_};
+    overlays_.setDisplaySize(displayWidth_, displayHeight_);
 }
 
 bool PhotoEditCanvas::hasWorkingCopyIn(const PhotoItem& photo, const std::string& tempFolder)
@@ -109,18 +132,26 @@ std::string PhotoEditCanvas::workingCopyFile(const PhotoItem& photo, const std::
 
 std::string PhotoEditCanvas::openPhoto(const PhotoItem& photo, const std::string& tempFolder)
 {
-    const std::string error = load(photo.originalPath);
+    return openLoaded(photo, tempFolder, loadPhoto(photo.originalPath));
+}
+
+std::string PhotoEditCanvas::openLoaded(const PhotoItem& photo, const std::string& tempFolder,
+                                        LoadedPhoto loaded)
+{
+    std::string error = std::move(loaded.error);
+    take(std::move(loaded));
     // The working copy, not a file name, says whether the edit list belongs to the picture:
     // photos named a.b.c.jpg or photos of the same name from other folders keep their own.
-    const bool replay = hasWorkingCopyIn(photo, tempFolder);
-    for (const PhotoEdit& edit : photo.edits) {
-        if (edit.kind == PhotoEditKind::Text || edit.kind == PhotoEditKind::Image)
-            overlays_.push_back(edit);
-        else if (replay)
-            apply(edit);
+    if (hasWorkingCopyIn(photo, tempFolder)) {
+        for (const PhotoEdit& edit : photo.edits) {
+            if (const TextOverlay* text = edit.textOverlay())
+                overlays_.addTextOverlay(*text, photo.listWrittenByEditor);
+            else if (const ImageOverlay* image = edit.imageOverlay())
+                overlays_.addImageOverlay(*image);
+            else
+                apply(edit);
+        }
     }
-    if (!replay)
-        overlays_.clear();
     changed_ = false;
     return error;
 }
@@ -161,6 +192,8 @@ void PhotoEditCanvas::turnWithRefit(bool left)
     if (fullImage_.isNull())
         return;
     fullImage_ = left ? pictavo::rotateLeft90(fullImage_) : pictavo::rotateRight90(fullImage_);
+    displayImage_ =
+        left ? pictavo::rotateLeft90(displayImage_) : pictavo::rotateRight90(displayImage_);
     fitDisplay(true);
 }
 
@@ -369,11 +402,18 @@ std::string PhotoEditCanvas::savePhotoEdits(PhotoItem& photo, const std::string&
     if (!QDir().mkpath(QString::fromStdString(tempFolder)))
         return "cannot create the folder " + tempFolder;
     const std::string path = workingCopyFile(photo, tempFolder);
-    const RasterStatus saved = saveBmp(fullImage_, path);
+    // The overlays are burnt into a copy: they stay movable, and saving again burns them afresh
+    // at their new places.
+    std::vector<PhotoEdit> edits = recordedOps_;
+    QImage picture = fullImage_;
+    for (const Overlay& overlay : overlays_.overlays()) {
+        burnOverlay(picture, overlay, scale_);
+        edits.push_back(overlayEdit(overlay));
+    }
+    const RasterStatus saved = saveBmp(picture, path);
     if (!saved.ok())
         return saved.error;
-    photo.edits = recordedOps_;
-    photo.edits.insert(photo.edits.end(), overlays_.begin(), overlays_.end());
+    photo.edits = std::move(edits);
     photo.workingPath = path;
     photo.listWrittenByEditor = true;
     photo.savedInEditor = true;
@@ -408,6 +448,7 @@ QImage PhotoEditCanvas::composed()
         painter.fillRect(QRect(r.right, r.top, displayWidth_ - r.right, r.height()), shade);
         painter.fillRect(QRect(0, r.bottom, displayWidth_, displayHeight_ - r.bottom), shade);
     }
+    overlays_.drawOverlays(painter);
     return picture;
 }
 

@@ -4,6 +4,7 @@
 // display size, the turns, flips and crops made on it, the crop rectangle, and writing the
 // working copy with the edit list.
 
+#include "edit/overlay_layer.h"
 #include "model/photo_edit.h"
 #include "model/photo_item.h"
 
@@ -36,6 +37,14 @@ public:
     // What a press on the crop rectangle grabbed.
     enum class CropGrip { None, TopLeft, TopRight, BottomRight, BottomLeft, Move };
 
+    // A photo decoded for the editor: the full picture and the picture fitted into the area.
+    struct LoadedPhoto {
+        QImage full;
+        QImage display;
+        // "" or "Can not load file <path>".
+        std::string error;
+    };
+
     // aspectRatio is the preference: 0 for 4:3, 1 for 16:9; other values fit nothing.
     explicit PhotoEditCanvas(int aspectRatio = 0);
 
@@ -44,6 +53,11 @@ public:
     // rotation), replays its edit list. Returns "" on success, otherwise the message
     // "Can not load file <path>"; the canvas then holds an empty picture.
     std::string openPhoto(const PhotoItem& photo, const std::string& tempFolder);
+    // The two steps of openPhoto: decoding the original file (safe on a worker thread), and
+    // taking the decoded pictures and replaying the edit list (on the canvas's thread).
+    static LoadedPhoto loadPhoto(const std::string& path);
+    std::string openLoaded(const PhotoItem& photo, const std::string& tempFolder,
+                           LoadedPhoto loaded);
 
     // The transforms, each applied to both images and recorded.
     void rotate180();
@@ -76,13 +90,18 @@ public:
 
     // Writes fullImage as the photo's working copy (a BMP file in tempFolder, the same file on
     // every save of the photo) and replaces the photo's edit list by the recorded operations
-    // followed by its text and picture entries. Returns "" or the reason of the failure.
+    // followed by its texts and decorations, which are burnt into the saved picture (the canvas
+    // keeps them as separate objects). Returns "" or the reason of the failure.
     std::string savePhotoEdits(PhotoItem& photo, const std::string& tempFolder);
     // Discards every edit: reloads the original file without replay and clears the photo's edit
     // list. The working copy on disk stays until the next save.
     std::string resetPhotoEdits(PhotoItem& photo);
 
-    // The display picture with the crop shading, as the canvas shows it.
+    // The texts and decorations over the picture.
+    OverlayLayer& overlays() { return overlays_; }
+    const OverlayLayer& overlays() const { return overlays_; }
+
+    // The display picture with the crop shading and the overlays, as the canvas shows it.
     QImage composed();
 
     const QImage& fullImage() const { return fullImage_; }
@@ -104,6 +123,9 @@ public:
 
 private:
     std::string load(const std::string& path);
+    void take(LoadedPhoto loaded);
+    // The display size a picture of this size is fitted to, and the scale.
+    static QSize fittedSize(QSize full);
     void fitDisplay(bool afterTurn);
     void resetCropRect();
     void apply(const PhotoEdit& edit);
@@ -126,8 +148,7 @@ private:
     CropGrip grip_ = CropGrip::None;
     QPoint lastPointer_;
     std::vector<PhotoEdit> recordedOps_;
-    // The text and picture entries of the photo, kept in order until they are saved again.
-    std::vector<PhotoEdit> overlays_;
+    OverlayLayer overlays_;
 };
 
 } // namespace pictavo
