@@ -698,12 +698,17 @@ void ProjectSession::applyDefaultsToAllPhotos(const PhotoSettings& defaults)
 
 void ProjectSession::photoEdited(int slideshow, int photo)
 {
-    const Slideshow* target = project_.slideshow(slideshow);
+    Slideshow* target = project_.slideshow(slideshow);
     const PhotoItem* item = target ? target->photo(photo) : nullptr;
     if (item == nullptr)
         return;
     thumbnails_.invalidate(QString::fromStdString(item->workingPath));
     emit photosChanged(slideshow, {photo});
+    // The cover picture is made from the cover photo's working copy.
+    if (target->coverPhoto() == item) {
+        target->regenerateCover();
+        emit coverChanged(slideshow);
+    }
     afterChange();
 }
 

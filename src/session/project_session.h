@@ -99,7 +99,8 @@ public:
     // The settings dialog's new defaults given to every photo (undoable, with the defaults).
     void applyDefaultsToAllPhotos(const PhotoSettings& defaults);
 
-    // A photo was changed by the photo editor (not undoable): its thumbnails are made again.
+    // A photo was changed by the photo editor (not undoable): its thumbnails, and the cover
+    // picture when it is the cover photo, are made again.
     void photoEdited(int slideshow, int photo);
 
 signals:

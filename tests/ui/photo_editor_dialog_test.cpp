@@ -5,7 +5,16 @@
 #include "program_fixture.h"
 #include "ui/editor/photo_editor_dialog.h"
 
+#include "edit/overlay.h"
+#include "support/temp_dir.h"
+#include "ui/editor/photo_canvas_view.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +27,27 @@ private:
     std::unique_ptr<test::ProgramFixture> program_;
 
     const PhotoItem& photo(int index) { return *program_->project().slideshow(0)->photo(index); }
+    // Shows the dialog and waits until its photo is decoded and on the canvas.
+    static void open(PhotoEditorDialog& dialog)
+    {
+        dialog.show();
+        dialog.waitUntilOpened();
+    }
+    // A press, moves with the left button held, and a release on the canvas (canvas pixels).
+    static void drag(PhotoEditorDialog& dialog, std::vector<QPoint> points)
+    {
+        PhotoCanvasView* view = dialog.view();
+        const auto send = [view](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+            const QPointF at = QPointF(point + view->origin());
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton);
+        for (const QPoint& point : points)
+            send(QEvent::MouseMove, point, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, points.back(), Qt::NoButton);
+    }
     static void click(PhotoEditorDialog& dialog, const QString& text)
     {
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -40,6 +70,11 @@ private slots:
     {
         PhotoEditorDialog dialog(*program_->session, 0, 0);
         dialog.show();
+        // The photo is decoded on a worker while the window shows a wait cursor.
+        QVERIFY(dialog.isOpening());
+        QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+        dialog.waitUntilOpened();
+        QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Modify"));
         QCOMPARE(dialog.objectName(), QStringLiteral("Dialog"));
         QCOMPARE(dialog.findChild<QTabWidget*>()->tabText(0), QStringLiteral("Transform"));
@@ -56,6 +91,7 @@ private slots:
                  QStringList{QStringLiteral("Do you want to save the pic modify?")});
         QCOMPARE(program_->prompt.asked().front().caption, QStringLiteral("Query"));
         QCOMPARE(dialog.photoIndex(), 1);
+        dialog.waitUntilOpened();
         QCOMPARE(photo(0).edits.size(), size_t(1));
         QVERIFY(QString::fromStdString(photo(0).workingPath).endsWith(QStringLiteral(".bmp")));
         QVERIFY(program_->project().modified());
@@ -68,7 +104,7 @@ private slots:
     void cancelClosesWithoutSavingAndResetClearsTheList()
     {
         PhotoEditorDialog dialog(*program_->session, 0, 1);
-        dialog.show();
+        open(dialog);
         click(dialog, QStringLiteral("Rotate left 180"));
         click(dialog, QStringLiteral("Save"));
         const std::string copy = photo(1).workingPath;
@@ -85,7 +121,7 @@ private slots:
     void escapeAsksAndCancelKeepsTheDialogOpen()
     {
         PhotoEditorDialog dialog(*program_->session, 0, 0);
-        dialog.show();
+        open(dialog);
         click(dialog, QStringLiteral("Flip horizontally"));
         program_->prompt.script({MessageAnswer::Cancel});
         dialog.reject();
@@ -95,6 +131,113 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(photo(0).workingPath, photo(0).originalPath);
         QCOMPARE(program_->messages().size(), 2);
+    }
+    void textsAreAddedSelectedStyledTypedAndSaved()
+    {
+        PhotoEditorDialog dialog(*program_->session, 0, 1);
+        int fontDialogHeight = 0;
+        dialog.setFontChooser([&fontDialogHeight](QWidget*, const FontDescription& start) {
+            fontDialogHeight = start.height;
+            FontDescription chosen = start;
+            chosen.faceName = "Courier";
+            chosen.weight = 700;
+            return std::optional<FontDescription>(chosen);
+        });
+        dialog.setColourChooser(
+            [](QWidget*, const QColor&) { return std::optional<QColor>(QColor(Qt::red)); });
+        open(dialog);
+        QCOMPARE(dialog.pages()->tabText(1), QStringLiteral("AddText"));
+        QCOMPARE(dialog.pages()->tabText(2), QStringLiteral("AddImage"));
+        dialog.pages()->setCurrentIndex(1);
+        click(dialog, QStringLiteral("Add"));
+        click(dialog, QStringLiteral("Add"));
+        const std::vector<Overlay>& overlays = dialog.canvas().overlays().overlays();
+        QCOMPARE(overlays.size(), size_t(2));
+        QCOMPARE(overlays[0].rect().topLeft(), QPoint(40, 320));
+
+        // A click selects the first text and shows it in the edit box; typing replaces it.
+        drag(dialog, {QPoint(60, 325)});
+        QVERIFY(overlays[0].selected && !overlays[1].selected);
+        QCOMPARE(dialog.textEdit()->toPlainText(), QStringLiteral("Insert text here!"));
+        dialog.textEdit()->setPlainText(QStringLiteral("Summer"));
+        QCOMPARE(overlays[0].text, std::string("Summer"));
+
+        // Font and colour go to the selected text only.
+        dialog.canvas().composed(); // as painting does: measures the texts
+        click(dialog, QStringLiteral("Font"));
+        QCOMPARE(fontDialogHeight, 16);
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->accessibleName() == QStringLiteral("Colour"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(overlays[0].font.faceName, std::string("Courier"));
+        QCOMPARE(overlays[0].colour, 0x0000FF);
+        QCOMPARE(overlays[1].font.faceName, std::string("Arial"));
+        QCOMPARE(overlays[1].colour, 0);
+
+        // Dragging moves it; the edit list gets both texts after a save.
+        const QPoint from = overlays[0].rect().center();
+        drag(dialog, {from, from + QPoint(10, -25), from + QPoint(20, -45)});
+        QCOMPARE(overlays[0].rect().topLeft(), QPoint(60, 275));
+        click(dialog, QStringLiteral("Save"));
+        QCOMPARE(photo(1).edits.size(), size_t(2));
+        QCOMPARE(photo(1).edits[0].textOverlay()->text, std::string("Summer"));
+        QCOMPARE(photo(1).edits[0].textOverlay()->y, 275);
+        QCOMPARE(photo(1).edits[0].textOverlay()->colour, 0x0000FF);
+
+        // A rubber band over both texts selects them and Delete removes them.
+        drag(dialog, {QPoint(5, 250), QPoint(400, 350)});
+        QCOMPARE(dialog.canvas().overlays().selectedCount(), 2);
+        click(dialog, QStringLiteral("Delete"));
+        QVERIFY(overlays.empty());
+    }
+
+    void decorationsComeFromTheCategoryFolders()
+    {
+        PhotoEditorDialog dialog(*program_->session, 0, 0);
+        open(dialog);
+        dialog.pages()->setCurrentIndex(2);
+        const auto* categories = dialog.pages()->widget(2)->findChild<QListWidget*>();
+        QStringList names;
+        for (int i = 0; i < categories->count(); ++i)
+            names << categories->item(i)->text();
+        QCOMPARE(names, (QStringList{"Animal", "Dress", "Face", "Mark", "Other"}));
+        QListWidget* pictures = dialog.decorationList();
+        QCOMPARE(pictures->count(), 3);
+        QCOMPARE(pictures->iconSize(), QSize(70, 70));
+        QVERIFY(
+            pictures->item(0)->data(Qt::UserRole).toString().contains("/decorate_pics/Animal/"));
+        dialog.showCategory(3);
+        QVERIFY(pictures->item(0)->data(Qt::UserRole).toString().contains("/decorate_pics/Mark/"));
+
+        click(dialog, QStringLiteral("Add Pics"));
+        pictures->setCurrentRow(1);
+        click(dialog, QStringLiteral("Add Pics"));
+        const std::vector<Overlay>& overlays = dialog.canvas().overlays().overlays();
+        QCOMPARE(overlays.size(), size_t(2));
+        QCOMPARE(overlays[0].rect(), QRect(10, 0, 60, 60));
+        QCOMPARE(overlays[1].rect(), QRect(80, 0, 60, 60));
+        // The corner handle of the selected decoration resizes it; Remove takes it away.
+        drag(dialog, {QPoint(100, 30)});
+        drag(dialog, {QPoint(140, 60), QPoint(160, 90)});
+        QCOMPARE(overlays[1].rect(), QRect(80, 0, 80, 90));
+        click(dialog, QStringLiteral("Remove"));
+        QCOMPARE(overlays.size(), size_t(1));
+        QCOMPARE(overlays[0].rect().topLeft(), QPoint(10, 0));
+    }
+
+    void savingTheCoverPhotoRemakesTheCover()
+    {
+        Slideshow& show = *program_->project().slideshow(0);
+        QCOMPARE(show.coverIndex(), 0);
+        QVERIFY(show.regenerateCover());
+        const std::string before = test::readFile(show.coverPath());
+        QSignalSpy covers(program_->session.get(), &ProjectSession::coverChanged);
+        PhotoEditorDialog dialog(*program_->session, 0, 0);
+        open(dialog);
+        click(dialog, QStringLiteral("Add Pics"));
+        click(dialog, QStringLiteral("Save"));
+        QCOMPARE(covers.count(), 1);
+        QVERIFY(test::readFile(show.coverPath()) != before);
     }
 };
 

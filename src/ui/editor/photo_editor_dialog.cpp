@@ -1,69 +1,64 @@
 #include "ui/editor/photo_editor_dialog.h"
 
+#include "core/app_paths.h"
+#include "edit/decoration_catalogue.h"
+#include "edit/overlay.h"
 #include "session/project_session.h"
+#include "ui/editor/photo_canvas_view.h"
 #include "ui/widgets/prompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMouseEvent>
+#include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace pictavo {
 
-// Shows the canvas centred in the 660 x 480 picture area and hands the pointer to its crop
-// rectangle.
-class PhotoCanvasView : public QWidget {
-public:
-    PhotoCanvasView(PhotoEditCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas)
-    {
-        setMinimumSize(PhotoEditCanvas::kAreaWidth, PhotoEditCanvas::kAreaHeight);
-        setMouseTracking(true);
-    }
+namespace {
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.drawImage(origin(), canvas_.composed());
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            canvas_.pressCrop(canvasPoint(event));
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        const QPoint point = canvasPoint(event);
-        if (event->buttons() & Qt::LeftButton) {
-            canvas_.dragCrop(point);
-            update();
-        }
-        using Grip = PhotoEditCanvas::CropGrip;
-        const Grip grip = canvas_.cropMode() ? canvas_.cropGripAt(point) : Grip::None;
-        if (grip == Grip::TopLeft || grip == Grip::BottomRight)
-            setCursor(Qt::SizeFDiagCursor);
-        else if (grip == Grip::TopRight || grip == Grip::BottomLeft)
-            setCursor(Qt::SizeBDiagCursor);
-        else if (grip == Grip::Move)
-            setCursor(Qt::SizeAllCursor);
-        else
-            unsetCursor();
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { canvas_.releaseCrop(); }
+QPushButton* commandButton(const QString& text, QWidget* parent, QLayout* layout)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false); // Enter must not turn, change or save the photo
+    layout->addWidget(button);
+    return button;
+}
 
-private:
-    QPoint origin() const
-    {
-        return QPoint((width() - canvas_.displayWidth()) / 2,
-                      (height() - canvas_.displayHeight()) / 2);
-    }
-    QPoint canvasPoint(QMouseEvent* event) const { return event->position().toPoint() - origin(); }
+QFont qtFont(const FontDescription& font)
+{
+    QFont qfont = fontWithCellHeight(font, std::max(std::abs(font.height), 1));
+    return qfont;
+}
 
-    PhotoEditCanvas& canvas_;
-};
+FontDescription fontDescription(const QFont& qfont, const FontDescription& before)
+{
+    FontDescription font = before;
+    font.faceName = qfont.family().toStdString().substr(0, 31);
+    if (qfont.pixelSize() > 0)
+        font.height = qfont.pixelSize();
+    else if (qfont.pointSizeF() > 0)
+        font.height = std::max(1, int(qfont.pointSizeF() * 96.0 / 72.0 + 0.5));
+    font.weight = qfont.weight();
+    font.italic = qfont.italic() ? 1 : 0;
+    font.underline = qfont.underline() ? 1 : 0;
+    font.strikeOut = qfont.strikeOut() ? 1 : 0;
+    return font;
+}
+
+} // namespace
 
 PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int photo,
                                      QWidget* parent)
@@ -72,17 +67,66 @@ PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(tr("Modify"));
-    view_ = new PhotoCanvasView(canvas_, this);
+    fontChooser_ = [](QWidget* parent, const FontDescription& start) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, qtFont(start), parent, tr("Font"));
+        return ok ? std::optional<FontDescription>(fontDescription(chosen, start)) : std::nullopt;
+    };
+    colourChooser_ = [](QWidget* parent, const QColor& start) {
+        const QColor chosen = QColorDialog::getColor(start, parent);
+        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    };
 
-    auto* tabs = new QTabWidget(this);
-    auto* transform = new QWidget(tabs);
-    auto* transformLayout = new QVBoxLayout(transform);
-    const auto button = [this, transformLayout](const QString& text, auto action) {
-        auto* b = new QPushButton(text, this);
-        b->setAutoDefault(false); // Enter must not turn or save the photo
-        connect(b, &QPushButton::clicked, this, action);
-        transformLayout->addWidget(b);
-        return b;
+    view_ = new PhotoCanvasView(canvas_, this);
+    view_->overlaysEdited = [this] { edited(); };
+    view_->selectionChanged = [this] { selectionChanged(); };
+
+    controls_ = new QWidget(this);
+    tabs_ = new QTabWidget(controls_);
+    tabs_->setUsesScrollButtons(false); // the three page names always show in full
+    tabs_->addTab(transformPage(), tr("Transform"));
+    tabs_->addTab(textPage(), tr("AddText"));
+    tabs_->addTab(imagePage(), tr("AddImage"));
+
+    auto* buttons = new QVBoxLayout;
+    const auto command = [this, buttons](const QString& text, auto action) {
+        QPushButton* button = commandButton(text, this, buttons);
+        connect(button, &QPushButton::clicked, this, action);
+        return button;
+    };
+    command(tr("Save"), &PhotoEditorDialog::save)->setProperty("primary", true);
+    command(tr("Remove"), &PhotoEditorDialog::removeSelected);
+    command(tr("Reset"), &PhotoEditorDialog::resetEdits);
+    command(tr("Previous Pic"), &PhotoEditorDialog::previousPhoto);
+    command(tr("Next Pic"), &PhotoEditorDialog::nextPhoto);
+    auto* controlsLayout = new QVBoxLayout(controls_);
+    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->addWidget(tabs_, 1);
+    controlsLayout->addLayout(buttons);
+
+    // Cancel stays usable while a photo is being opened.
+    auto* cancelRow = new QVBoxLayout;
+    connect(commandButton(tr("Cancel"), this, cancelRow), &QPushButton::clicked, this, [this] {
+        // Closes at once without saving.
+        closingByCancel_ = true;
+        QDialog::reject();
+    });
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(controls_, 1);
+    side->addLayout(cancelRow);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(view_, 1);
+    layout->addLayout(side);
+    openCurrent();
+}
+
+QWidget* PhotoEditorDialog::transformPage()
+{
+    auto* page = new QWidget(tabs_);
+    auto* layout = new QVBoxLayout(page);
+    const auto button = [this, page, layout](const QString& text, auto action) {
+        connect(commandButton(text, page, layout), &QPushButton::clicked, this, action);
     };
     button(tr("Rotate left 180"), [this] {
         canvas_.rotate180();
@@ -104,41 +148,75 @@ PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int
         canvas_.setCropMode(true);
         view_->update();
     });
-    ratioLock_ = new QCheckBox(tr("TV's Screen Ratio"), transform);
+    ratioLock_ = new QCheckBox(tr("TV's Screen Ratio"), page);
     connect(ratioLock_, &QCheckBox::toggled, this, [this](bool on) {
         canvas_.setScreenRatioLock(on);
         view_->update();
     });
-    transformLayout->addWidget(ratioLock_);
-    transformLayout->addStretch();
-    tabs->addTab(transform, tr("Transform"));
+    layout->addWidget(ratioLock_);
+    layout->addStretch();
+    return page;
+}
 
-    auto* buttons = new QVBoxLayout;
-    const auto command = [this, buttons](const QString& text, auto action) {
-        auto* b = new QPushButton(text, this);
-        b->setAutoDefault(false); // Enter must not turn or save the photo
-        connect(b, &QPushButton::clicked, this, action);
-        buttons->addWidget(b);
-        return b;
-    };
-    command(tr("Save"), &PhotoEditorDialog::save)->setProperty("primary", true);
-    command(tr("Cancel"), [this] {
-        // Closes at once without saving.
-        closingByCancel_ = true;
-        QDialog::reject();
-    });
-    command(tr("Reset"), &PhotoEditorDialog::resetEdits);
-    command(tr("Previous Pic"), &PhotoEditorDialog::previousPhoto);
-    command(tr("Next Pic"), &PhotoEditorDialog::nextPhoto);
-    buttons->addStretch();
+QWidget* PhotoEditorDialog::textPage()
+{
+    auto* page = new QWidget(tabs_);
+    auto* group = new QGroupBox(tr("Ordinary Text"), page);
+    auto* layout = new QVBoxLayout(group);
+    auto* row = new QHBoxLayout;
+    connect(commandButton(tr("Add"), group, row), &QPushButton::clicked, this,
+            &PhotoEditorDialog::addText);
+    connect(commandButton(tr("Delete"), group, row), &QPushButton::clicked, this,
+            &PhotoEditorDialog::removeSelected);
+    layout->addLayout(row);
+    auto* styleRow = new QHBoxLayout;
+    connect(commandButton(tr("Font"), group, styleRow), &QPushButton::clicked, this,
+            &PhotoEditorDialog::chooseFont);
+    colourButton_ = commandButton(QString(), group, styleRow);
+    colourButton_->setToolTip(tr("Colour"));
+    colourButton_->setAccessibleName(tr("Colour"));
+    connect(colourButton_, &QPushButton::clicked, this, &PhotoEditorDialog::chooseColour);
+    layout->addLayout(styleRow);
+    textEdit_ = new QPlainTextEdit(group);
+    textEdit_->setTabChangesFocus(true);
+    connect(textEdit_, &QPlainTextEdit::textChanged, this, &PhotoEditorDialog::textTyped);
+    layout->addWidget(textEdit_, 1);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(group, 1);
+    showColour();
+    return page;
+}
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(tabs, 1);
-    side->addLayout(buttons);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(view_, 1);
-    layout->addLayout(side);
-    openCurrent();
+QWidget* PhotoEditorDialog::imagePage()
+{
+    auto* page = new QWidget(tabs_);
+    auto* layout = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
+    connect(commandButton(tr("Add Pics"), page, row), &QPushButton::clicked, this,
+            &PhotoEditorDialog::addDecoration);
+    connect(commandButton(tr("Del Pics"), page, row), &QPushButton::clicked, this,
+            &PhotoEditorDialog::removeSelected);
+    layout->addLayout(row);
+    categories_ = new QListWidget(page);
+    for (const std::string& category : decorationCategories())
+        categories_->addItem(tr(category.c_str()));
+    categories_->setFixedHeight(categories_->sizeHintForRow(0) * categories_->count() +
+                                2 * categories_->frameWidth() + 2);
+    layout->addWidget(categories_);
+    pictures_ = new QListWidget(page);
+    pictures_->setViewMode(QListView::IconMode);
+    pictures_->setIconSize(QSize(kDecorationThumbnailSide, kDecorationThumbnailSide));
+    pictures_->setMovement(QListView::Static);
+    pictures_->setResizeMode(QListView::Adjust);
+    pictures_->setSpacing(4);
+    // Room for a row of thumbnails with their names.
+    pictures_->setMinimumHeight(kDecorationThumbnailSide + 2 * pictures_->fontMetrics().height() +
+                                4 * 4 + 2 * pictures_->frameWidth());
+    connect(pictures_, &QListWidget::itemDoubleClicked, this, &PhotoEditorDialog::addDecoration);
+    layout->addWidget(pictures_, 1);
+    connect(categories_, &QListWidget::currentRowChanged, this, &PhotoEditorDialog::fillPictures);
+    categories_->setCurrentRow(0);
+    return page;
 }
 
 PhotoItem* PhotoEditorDialog::photo()
@@ -152,16 +230,57 @@ void PhotoEditorDialog::openCurrent()
     PhotoItem* item = photo();
     if (item == nullptr)
         return;
+    // The photo is decoded on a worker; the window keeps painting and only Cancel works.
+    const int generation = ++openGeneration_;
+    opening_ = true;
+    controls_->setEnabled(false);
+    view_->setEnabled(false);
     setCursor(Qt::WaitCursor);
-    const std::string error = canvas_.openPhoto(*item, session_.project().folders().tempFolder);
+    QPointer<PhotoEditorDialog> self(this);
+    const std::string path = item->originalPath;
+    QThreadPool::globalInstance()->start([self, path, generation] {
+        auto loaded =
+            std::make_shared<PhotoEditCanvas::LoadedPhoto>(PhotoEditCanvas::loadPhoto(path));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, loaded] {
+                if (self && self->openGeneration_ == generation)
+                    self->photoLoaded(std::move(*loaded));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoEditorDialog::photoLoaded(PhotoEditCanvas::LoadedPhoto loaded)
+{
+    opening_ = false;
     unsetCursor();
-    item->changedInEditor = false;
+    controls_->setEnabled(true);
+    view_->setEnabled(true);
+    PhotoItem* item = photo();
+    if (item == nullptr)
+        return;
+    const std::string error =
+        canvas_.openLoaded(*item, session_.project().folders().tempFolder, std::move(loaded));
+    item->changedInEditor = resetting_;
+    if (resetting_)
+        item->savedInEditor = false;
+    resetting_ = false;
     if (ratioLock_->isChecked())
         canvas_.setScreenRatioLock(true);
+    selectionChanged();
     view_->update();
     if (!error.empty())
         prompt().message(this, windowTitle(), QString::fromStdString(error),
                          Prompt::Icon::Information);
+}
+
+void PhotoEditorDialog::waitUntilOpened()
+{
+    while (opening_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 void PhotoEditorDialog::edited()
@@ -173,13 +292,119 @@ void PhotoEditorDialog::edited()
     view_->update();
 }
 
+void PhotoEditorDialog::selectionChanged()
+{
+    // A single selected text shows in the edit box.
+    if (const Overlay* text = canvas_.overlays().singleSelectedText()) {
+        showingText_ = true;
+        textEdit_->setPlainText(QString::fromStdString(text->text));
+        showingText_ = false;
+    }
+    view_->update();
+}
+
+void PhotoEditorDialog::textTyped()
+{
+    if (showingText_)
+        return;
+    Overlay* text = canvas_.overlays().singleSelectedText();
+    if (text == nullptr)
+        return;
+    text->text = textEdit_->toPlainText().toStdString();
+    edited();
+}
+
+void PhotoEditorDialog::addText()
+{
+    if (canvas_.overlays().addText() == nullptr)
+        return;
+    edited();
+}
+
+void PhotoEditorDialog::addDecoration()
+{
+    const QListWidgetItem* item = pictures_->currentItem();
+    if (item == nullptr)
+        return;
+    if (canvas_.overlays().addDecoration(item->data(Qt::UserRole).toString().toStdString()) ==
+        nullptr)
+        return;
+    edited();
+}
+
+void PhotoEditorDialog::removeSelected()
+{
+    if (canvas_.overlays().removeSelected() > 0)
+        edited();
+}
+
+void PhotoEditorDialog::chooseFont()
+{
+    const std::optional<FontDescription> font =
+        fontChooser_(this, canvas_.overlays().fontDialogStart());
+    if (!font)
+        return;
+    canvas_.overlays().setFont(*font);
+    if (canvas_.overlays().selectedCount() > 0)
+        edited();
+}
+
+void PhotoEditorDialog::chooseColour()
+{
+    const std::optional<QColor> colour =
+        colourChooser_(this, colourFromValue(canvas_.overlays().currentColour()));
+    if (!colour)
+        return;
+    canvas_.overlays().setColour(colourValue(*colour));
+    showColour();
+    if (canvas_.overlays().selectedCount() > 0)
+        edited();
+}
+
+void PhotoEditorDialog::showColour()
+{
+    const int side = 16;
+    QPixmap swatch(side, side);
+    swatch.fill(colourFromValue(canvas_.overlays().currentColour()));
+    QPainter painter(&swatch);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(0, 0, side - 1, side - 1);
+    painter.end();
+    colourButton_->setIcon(QIcon(swatch));
+}
+
+void PhotoEditorDialog::showCategory(int index)
+{
+    categories_->setCurrentRow(index);
+}
+
+void PhotoEditorDialog::fillPictures(int index)
+{
+    pictures_->clear();
+    const std::vector<std::string>& categories = decorationCategories();
+    if (index < 0 || index >= int(categories.size()))
+        return;
+    const std::string folder = decorationFolder(applicationFolder(), categories[size_t(index)]);
+    for (const DecorationChoice& choice : decorationChoices(folder)) {
+        const QString path = QString::fromStdString(choice.path);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(choice.thumbnail)),
+                                         QFileInfo(path).completeBaseName(), pictures_);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(path);
+    }
+    if (pictures_->count() > 0)
+        pictures_->setCurrentRow(0);
+}
+
 void PhotoEditorDialog::save()
 {
     PhotoItem* item = photo();
-    if (item == nullptr || !item->changedInEditor)
+    if (item == nullptr || !item->changedInEditor || opening_)
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string error =
         canvas_.savePhotoEdits(*item, session_.project().folders().tempFolder);
+    QApplication::restoreOverrideCursor();
     if (!error.empty()) {
         prompt().message(this, windowTitle(), QString::fromStdString(error), Prompt::Icon::Warning);
         return;
@@ -192,15 +417,13 @@ void PhotoEditorDialog::save()
 void PhotoEditorDialog::resetEdits()
 {
     PhotoItem* item = photo();
-    if (item == nullptr)
+    if (item == nullptr || opening_)
         return;
-    const std::string error = canvas_.resetPhotoEdits(*item);
-    item->changedInEditor = true;
-    item->savedInEditor = false;
-    view_->update();
-    if (!error.empty())
-        prompt().message(this, windowTitle(), QString::fromStdString(error),
-                         Prompt::Icon::Information);
+    // The edit list goes at once; the original picture is decoded again without it, and the
+    // working copy on disk stays until the next save.
+    item->edits.clear();
+    resetting_ = true;
+    openCurrent();
 }
 
 bool PhotoEditorDialog::settleChanges()

@@ -2,9 +2,16 @@
 
 #include "edit/photo_edit_canvas.h"
 
+#include <QColor>
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
 
 namespace pictavo {
 
@@ -12,37 +19,84 @@ class ProjectSession;
 class PhotoCanvasView;
 
 // The "Modify" dialog: one photo of a slideshow on the editing canvas with the transform
-// buttons, saving into the photo's working copy, and stepping to the previous or next photo.
+// buttons, texts and decorations, saving into the photo's working copy, and stepping to the
+// previous or next photo.
 class PhotoEditorDialog : public QDialog {
     Q_OBJECT
 public:
+    // Ask for a font or a colour; nullopt when the user cancels. The program uses the Qt
+    // dialogs; tests put their own answers in.
+    using FontChooser =
+        std::function<std::optional<FontDescription>(QWidget*, const FontDescription&)>;
+    using ColourChooser = std::function<std::optional<QColor>(QWidget*, const QColor&)>;
+
     PhotoEditorDialog(ProjectSession& session, int slideshow, int photo, QWidget* parent = nullptr);
 
     PhotoEditCanvas& canvas() { return canvas_; }
+    PhotoCanvasView* view() { return view_; }
     int photoIndex() const { return photo_; }
+    // True while the photo is being decoded (the window keeps painting meanwhile).
+    bool isOpening() const { return opening_; }
+    // Handles events until the photo being opened is shown (the screenshot tour and tests).
+    void waitUntilOpened();
+
+    void setFontChooser(FontChooser chooser) { fontChooser_ = std::move(chooser); }
+    void setColourChooser(ColourChooser chooser) { colourChooser_ = std::move(chooser); }
 
     void save();
     void resetEdits();
     void previousPhoto();
     void nextPhoto();
+    // "Add" and "Add Pics": a text, the decoration chosen in the list.
+    void addText();
+    void addDecoration();
+    // "Delete", "Del Pics" and "Remove": every selected text and decoration.
+    void removeSelected();
+    void chooseFont();
+    void chooseColour();
+    // Shows the decorations of a category ("Animal", "Dress", "Face", "Mark", "Other").
+    void showCategory(int index);
+    QListWidget* decorationList() { return pictures_; }
+    QPlainTextEdit* textEdit() { return textEdit_; }
+    QTabWidget* pages() { return tabs_; }
     // Escape and the close box: asks about unsaved changes first.
     void reject() override;
 
 private:
     PhotoItem* photo();
     void openCurrent();
+    void photoLoaded(PhotoEditCanvas::LoadedPhoto loaded);
     void edited();
+    void selectionChanged();
+    void textTyped();
+    void showColour();
+    void fillPictures(int category);
     // Asks whether to keep unsaved changes; false when the user cancels.
     bool settleChanges();
     void step(int delta);
+    QWidget* transformPage();
+    QWidget* textPage();
+    QWidget* imagePage();
 
     ProjectSession& session_;
     int slideshow_;
     int photo_;
     PhotoEditCanvas canvas_;
     PhotoCanvasView* view_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QWidget* controls_ = nullptr;
     QCheckBox* ratioLock_ = nullptr;
+    QPlainTextEdit* textEdit_ = nullptr;
+    QPushButton* colourButton_ = nullptr;
+    QListWidget* categories_ = nullptr;
+    QListWidget* pictures_ = nullptr;
+    FontChooser fontChooser_;
+    ColourChooser colourChooser_;
     bool closingByCancel_ = false;
+    bool opening_ = false;
+    bool showingText_ = false;
+    bool resetting_ = false;
+    int openGeneration_ = 0;
 };
 
 } // namespace pictavo

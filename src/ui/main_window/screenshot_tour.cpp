@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QThread>
 #include <memory>
@@ -174,6 +175,7 @@ std::vector<ScreenshotEntry> screenshotDialogs()
         {QStringLiteral("editor-transform.png"),
          [](MainWindow& window) -> QWidget* {
              auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+             dialog->waitUntilOpened();
              PhotoEditCanvas& canvas = dialog->canvas();
              canvas.setCropMode(true);
              canvas.setCropRect({canvas.displayWidth() / 6, canvas.displayHeight() / 6,
@@ -186,6 +188,35 @@ std::vector<ScreenshotEntry> screenshotDialogs()
          [](MainWindow& window) { return transitionDialog(window, kTransitionPolygon); }},
         {QStringLiteral("transition-dialog-wipe.png"),
          [](MainWindow& window) { return transitionDialog(window, kTransitionWipe); }},
+        {QStringLiteral("editor-text.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+             dialog->waitUntilOpened();
+             dialog->pages()->setCurrentIndex(1);
+             dialog->addText();
+             OverlayLayer& overlays = dialog->canvas().overlays();
+             overlays.selectOnly(0);
+             Overlay& text = overlays.overlays()[0];
+             text.x = 40;
+             text.y = 40;
+             text.cx = 260;
+             text.cy = 40;
+             text.font.height = 36;
+             dialog->setColourChooser(
+                 [](QWidget*, const QColor&) { return std::optional<QColor>(QColor(Qt::yellow)); });
+             dialog->chooseColour();
+             dialog->textEdit()->setPlainText(QStringLiteral("Summer 2026"));
+             return dialog;
+         }},
+        {QStringLiteral("editor-image.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+             dialog->waitUntilOpened();
+             dialog->pages()->setCurrentIndex(2);
+             dialog->showCategory(3);
+             dialog->addDecoration();
+             return dialog;
+         }},
         {QStringLiteral("settings-normal.png"),
          [](MainWindow& window) -> QWidget* {
              return new SettingsDialog(window.session(), &window);
