@@ -109,6 +109,24 @@ void drawSelection(QPainter& painter, const Overlay& overlay)
     painter.restore();
 }
 
+// Sets the pixels of image under every pixel of source (Format_RGB32, placed at origin) that is
+// not black, to pixelOf(that source pixel); black source pixels leave the image as it is.
+template <typename PixelOf>
+void pasteWhereNotBlack(QImage& image, const QImage& source, QPoint origin, PixelOf pixelOf)
+{
+    for (int sy = 0; sy < source.height(); ++sy) {
+        const int iy = origin.y() + sy;
+        if (iy < 0 || iy >= image.height())
+            continue;
+        const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        for (int sx = 0; sx < source.width(); ++sx) {
+            const int ix = origin.x() + sx;
+            if ((row[sx] & 0xFFFFFF) != 0 && ix >= 0 && ix < image.width())
+                image.setPixel(ix, iy, pixelOf(row[sx]));
+        }
+    }
+}
+
 void burnText(QImage& image, const Overlay& overlay, float scale)
 {
     const int h = fontHeightOf(overlay.font);
@@ -145,17 +163,7 @@ void burnText(QImage& image, const Overlay& overlay, float scale)
     const int originY = static_cast<int>(bottom) - cell - pad;
     const QColor colour = colourFromValue(overlay.colour);
     const QRgb pixel = qRgb(colour.red(), colour.green(), colour.blue());
-    for (int my = 0; my < mask.height(); ++my) {
-        const int iy = originY + my;
-        if (iy < 0 || iy >= image.height())
-            continue;
-        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(my));
-        for (int mx = 0; mx < mask.width(); ++mx) {
-            const int ix = originX + mx;
-            if ((row[mx] & 0xFFFFFF) != 0 && ix >= 0 && ix < image.width())
-                image.setPixel(ix, iy, pixel);
-        }
-    }
+    pasteWhereNotBlack(image, mask, {originX, originY}, [pixel](QRgb) { return pixel; });
 }
 
 void burnDecoration(QImage& image, const Overlay& overlay, float scale)
@@ -169,17 +177,8 @@ void burnDecoration(QImage& image, const Overlay& overlay, float scale)
         return;
     const int originX = static_cast<int>(static_cast<double>(overlay.x) * scale);
     const int originY = static_cast<int>(static_cast<double>(overlay.y) * scale);
-    for (int py = 0; py < resized.height(); ++py) {
-        const int iy = originY + py;
-        if (iy < 0 || iy >= image.height())
-            continue;
-        const QRgb* row = reinterpret_cast<const QRgb*>(resized.constScanLine(py));
-        for (int px = 0; px < resized.width(); ++px) {
-            const int ix = originX + px;
-            if ((row[px] & 0xFFFFFF) != 0 && ix >= 0 && ix < image.width())
-                image.setPixel(ix, iy, row[px] | 0xFF000000u);
-        }
-    }
+    pasteWhereNotBlack(image, resized, {originX, originY},
+                       [](QRgb source) { return source | 0xFF000000u; });
 }
 
 } // namespace
