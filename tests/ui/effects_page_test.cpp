@@ -1,8 +1,10 @@
 // The Effects page's "Apply to ..." commands, the transition preview it starts and its message,
 // with prompts answered by script.
 
+#include "core/app_events.h"
 #include "core/app_paths.h"
 #include "core/notifier.h"
+#include "core/random.h"
 #include "effects/transition_settings.h"
 #include "model_fixtures.h"
 #include "render/preview_control.h"
@@ -10,15 +12,18 @@
 #include "support/temp_dir.h"
 #include "ui/effects/effects_page.h"
 #include "ui/effects/storyboard_view.h"
+#include "ui/effects/transition_list.h"
 #include "ui/widgets/prompt.h"
 #include "ui_test_environment.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
+#include <set>
 
 using namespace pictavo;
 
@@ -48,7 +53,7 @@ private slots:
         session_->undoStack().clear();
         page_ = std::make_unique<EffectsPage>(*session_);
         page_->pageShown();
-        QCOMPARE(page_->storyboard()->count(), 6);
+        QCOMPARE(page_->storyboard()->photoCount(), 6);
     }
 
     void cleanup()
@@ -73,8 +78,7 @@ private slots:
 
     void applyToSelectedChangesOnlyThose()
     {
-        page_->storyboard()->item(1)->setSelected(true);
-        page_->storyboard()->item(3)->setSelected(true);
+        page_->storyboard()->selectPhotos({1, 3});
         page_->displayCombo()->setCurrentIndex(8); // 9 seconds
         page_->applyDisplaySeconds(true);
         for (int i = 0; i < show().photoCount(); ++i)
@@ -83,15 +87,25 @@ private slots:
         QCOMPARE(show().photo(1)->settings.effect.displaySeconds, 3);
     }
 
-    void randomToAllGivesEveryPhotoAConcreteTransition()
+    void randomToAllGivesEveryPhotoItsOwnDraw()
     {
         page_->transitionList()->setCurrentRow(0); // Random
         shutdownPreview();
+        // The same draws made by hand, one template resolution per photo, give the same values:
+        // every photo drew its own type and parameters.
+        seedRandom(2024);
         page_->applyTransition(false);
+        seedRandom(2024);
+        const auto random = TransitionSettings::createDefault(kTransitionRandom);
+        std::set<TransitionType> types;
         for (int i = 0; i < show().photoCount(); ++i) {
-            const TransitionType type = show().photo(i)->settings.effect.transitionType();
-            QVERIFY(type >= 0 && type < 18);
+            const auto expected = TransitionSettings::createFromTemplate(*random);
+            const TransitionSettings& given = *show().photo(i)->settings.effect.transition;
+            QVERIFY(isConcreteTransition(given.type()));
+            QVERIFY(given == *expected);
+            types.insert(given.type());
         }
+        QVERIFY(types.size() > 1);
     }
 
     void aTransitionTimeOfZeroIsApplied()
@@ -120,6 +134,53 @@ private slots:
         QVERIFY(previewRunning);
         stopPreview();
         QTRY_VERIFY(!previewRunning); // the worker clears it as its last act
+    }
+    void rapidPicksThenATabChangeAndClosingLeaveNoRun()
+    {
+        page_->resize(850, 428);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        TransitionList* list = page_->transitionList();
+        for (int click = 0; click < 50; ++click) {
+            QListWidgetItem* item = list->item((click * 7) % list->count());
+            list->scrollToItem(item);
+            const QPoint at = list->visualItemRect(item).center();
+            QTest::mouseClick(list->viewport(), click % 5 == 4 ? Qt::RightButton : Qt::LeftButton,
+                              Qt::NoModifier, at);
+            QCOMPARE(list->pickedPosition(), list->row(item));
+        }
+        QVERIFY(previewRunning);
+        // the arrow keys move the pick and preview the new transition
+        list->setCurrentRow(3);
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(list->pickedPosition(), 4);
+        QCOMPARE(page_->request().transition->type(), transitionTypeAtPickPosition(4));
+        page_->tabChanging(kMusicPage);
+        QCOMPARE(page_->storyboard()->slideshow(), -1);
+        page_.reset();
+        QVERIFY(!previewRunning);
+    }
+
+    void anEditedTimeReachesTheMainWindow()
+    {
+        // The page inside a window that records what the page sends it.
+        struct Window : QWidget {
+            int durationsChanged = 0;
+            bool event(QEvent* event) override
+            {
+                if (isAppEvent(event, kDurationsChanged))
+                    ++durationsChanged;
+                return QWidget::event(event);
+            }
+        } window;
+        page_->setParent(&window);
+        StoryboardView* strip = page_->storyboard();
+        strip->editTransitionSeconds(2);
+        strip->editor()->setText(QStringLiteral("5"));
+        QTest::keyClick(strip->editor(), Qt::Key_Return);
+        QCOMPARE(show().photo(2)->settings.effect.transitionSeconds, 5);
+        QTRY_COMPARE(window.durationsChanged, 1);
+        page_->setParent(nullptr);
     }
 };
 

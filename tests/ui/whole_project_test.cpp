@@ -9,6 +9,7 @@
 #include "ui/create_video/create_video_page.h"
 #include "ui/effects/effects_page.h"
 #include "ui/effects/storyboard_view.h"
+#include "ui/effects/transition_list.h"
 #include "ui/main_window/main_window.h"
 #include "ui/music/music_page.h"
 #include "ui/photos/photos_page.h"
@@ -131,7 +132,7 @@ private slots:
         window.setCurrentPage(kEffectsPage);
         auto* effects = qobject_cast<EffectsPage*>(window.page(kEffectsPage));
         QVERIFY(effects != nullptr);
-        QCOMPARE(effects->storyboard()->count(), 2);
+        QCOMPARE(effects->storyboard()->photoCount(), 2);
         effects->displayCombo()->setCurrentIndex(0);
         effects->applyDisplaySeconds(false);
         effects->transitionSecondsCombo()->setCurrentIndex(1);

@@ -6,6 +6,7 @@
 #include "render/preview_control.h"
 #include "session/project_session.h"
 #include "ui/effects/storyboard_view.h"
+#include "ui/effects/transition_list.h"
 #include "ui/effects/transition_preview_area.h"
 #include "ui/widgets/project_tree.h"
 #include "ui/widgets/prompt.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -70,26 +70,11 @@ EffectsPage::EffectsPage(ProjectSession& session, QWidget* parent) : Page(sessio
         applyButton(QStringLiteral("Apply to all images"), &EffectsPage::applyDisplaySeconds));
     top->addStretch(1);
 
-    transitions_ = new QListWidget(this);
-    transitions_->setObjectName(QStringLiteral("transitionList"));
-    transitions_->setViewMode(QListView::IconMode);
+    transitions_ = new TransitionList(this);
     transitions_->setIconSize(kCoverIcon);
     transitions_->setGridSize(QSize(96, 86));
-    transitions_->setMovement(QListView::Static);
-    transitions_->setResizeMode(QListView::Adjust);
-    transitions_->setUniformItemSizes(true);
-    transitions_->setSelectionMode(QAbstractItemView::SingleSelection);
     fillTransitionList();
-    // A click (left or right) and the arrow keys preview the picked transition.
-    connect(transitions_, &QListWidget::itemPressed, this, [this] { previewPicked(); });
-    connect(transitions_, &QListWidget::currentRowChanged, this, [this] { previewPicked(); });
-    transitions_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(transitions_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QListWidgetItem* item = transitions_->itemAt(at)) {
-            transitions_->setCurrentItem(item);
-            previewPicked();
-        }
-    });
+    connect(transitions_, &TransitionList::picked, this, &EffectsPage::previewPicked);
 
     preview_ = new TransitionPreviewArea(this);
     auto* previewBox = new QGroupBox(this);
@@ -114,9 +99,7 @@ EffectsPage::EffectsPage(ProjectSession& session, QWidget* parent) : Page(sessio
     middle->addWidget(transitions_, 1);
     middle->addLayout(side);
 
-    storyboard_ = new StoryboardView(session, this);
-    storyboard_->setMinimumHeight(112);
-    storyboard_->setMaximumHeight(140);
+    storyboard_ = new StoryboardView(session, this, this);
 
     auto* right = new QVBoxLayout;
     right->addLayout(top);
@@ -129,7 +112,7 @@ EffectsPage::EffectsPage(ProjectSession& session, QWidget* parent) : Page(sessio
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
         const int index = tree_->selectedSlideshow();
         if (index >= 0 && index != storyboard_->slideshow())
-            storyboard_->showSlideshow(index);
+            storyboard_->attachSlideshow(index);
     });
     connect(&session, &ProjectSession::currentSlideshowChanged, this, [this] {
         if (isVisible())
@@ -148,7 +131,20 @@ EffectsPage::EffectsPage(ProjectSession& session, QWidget* parent) : Page(sessio
     preview_->showStill(sample("0.jpg"));
 }
 
-EffectsPage::~EffectsPage() = default;
+EffectsPage::~EffectsPage()
+{
+    // A running transition preview reads the request and draws into the preview area.
+    shutdownPreview();
+}
+
+bool EffectsPage::event(QEvent* event)
+{
+    if (isAppEvent(event, kTimingEdited)) {
+        durationsChanged();
+        return true;
+    }
+    return Page::event(event);
+}
 
 QPushButton* EffectsPage::applyButton(const QString& allText, void (EffectsPage::*command)(bool))
 {
@@ -185,14 +181,6 @@ void EffectsPage::fillTransitionList()
             });
 }
 
-std::vector<int> EffectsPage::targets(bool selectedOnly) const
-{
-    const int slideshow = storyboard_->slideshow();
-    if (slideshow < 0)
-        return {};
-    return selectedOnly ? storyboard_->selectedPhotos() : session().allPhotos(slideshow);
-}
-
 void EffectsPage::durationsChanged()
 {
     postAppMessage(window(), kDurationsChanged);
@@ -201,48 +189,32 @@ void EffectsPage::durationsChanged()
 
 void EffectsPage::applyMotion(bool selectedOnly)
 {
-    const std::vector<int> photos = targets(selectedOnly);
-    if (photos.empty())
-        return;
-    session().setImageEffectMode(storyboard_->slideshow(), photos, motion_->currentIndex());
-    storyboard_->refreshTexts();
+    storyboard_->applyImageEffectMode(selectedOnly, motion_->currentIndex());
 }
 
 void EffectsPage::applyDisplaySeconds(bool selectedOnly)
 {
-    const std::vector<int> photos = targets(selectedOnly);
-    if (photos.empty())
-        return;
-    session().setDisplaySeconds(storyboard_->slideshow(), photos, display_->currentIndex() + 1);
-    storyboard_->refreshTexts();
-    durationsChanged();
+    if (storyboard_->applyDisplaySeconds(selectedOnly, display_->currentIndex() + 1))
+        durationsChanged();
 }
 
 void EffectsPage::applyTransition(bool selectedOnly)
 {
-    const int position = transitions_->currentRow();
-    const TransitionSettings* chosen = session().project().transitionStore().templateAt(position);
-    const std::vector<int> photos = targets(selectedOnly);
-    if (chosen == nullptr || photos.empty())
-        return;
-    session().setTransition(storyboard_->slideshow(), photos, *chosen);
-    storyboard_->refreshTexts();
+    const TransitionSettings* chosen =
+        session().project().transitionStore().templateAt(transitions_->pickedPosition());
+    if (chosen != nullptr)
+        storyboard_->applyTransition(selectedOnly, *chosen);
 }
 
 void EffectsPage::applyTransitionSeconds(bool selectedOnly)
 {
-    const std::vector<int> photos = targets(selectedOnly);
-    if (photos.empty())
-        return;
-    session().setTransitionSeconds(storyboard_->slideshow(), photos,
-                                   transitionSeconds_->currentIndex());
-    storyboard_->refreshTexts();
-    durationsChanged();
+    if (storyboard_->applyTransitionSeconds(selectedOnly, transitionSeconds_->currentIndex()))
+        durationsChanged();
 }
 
 void EffectsPage::previewPicked()
 {
-    int position = transitions_->currentRow();
+    int position = transitions_->pickedPosition();
     if (position < 0 || previewStopping)
         return;
     stopPreview();
@@ -258,7 +230,7 @@ void EffectsPage::previewPicked()
 
 void EffectsPage::customizeTransition()
 {
-    const int position = transitions_->currentRow();
+    const int position = transitions_->pickedPosition();
     if (position < 0) {
         prompt().message(this, QString(), QStringLiteral("No select Transtion Effect in list!"),
                          Prompt::Icon::Information);
@@ -271,9 +243,9 @@ void EffectsPage::showCurrentSlideshow()
 {
     tree_->refresh();
     if (session().project().slideshowCount() > 0)
-        storyboard_->showSlideshow(std::max(0, session().currentSlideshow()));
+        storyboard_->attachSlideshow(std::max(0, session().currentSlideshow()));
     else
-        storyboard_->showSlideshow(-1);
+        storyboard_->attachSlideshow(-1);
 }
 
 void EffectsPage::resetPreview()
@@ -298,7 +270,7 @@ void EffectsPage::projectReplaced()
 void EffectsPage::tabChanging(int newPage)
 {
     if (newPage != kEffectsPage) {
-        storyboard_->showSlideshow(-1);
+        storyboard_->attachSlideshow(-1);
         if (previewRunning)
             resetPreview();
     }
@@ -307,6 +279,11 @@ void EffectsPage::tabChanging(int newPage)
 void EffectsPage::refreshSlideshowTree()
 {
     tree_->refresh();
+}
+
+void EffectsPage::storyboardNotice(long long first, long long)
+{
+    storyboard_->refreshPictures(int(first));
 }
 
 void EffectsPage::refreshSlideshowLists()

@@ -8,13 +8,13 @@
 #include "ui/main_window/page.h"
 
 class QComboBox;
-class QListWidget;
 class QPushButton;
 
 namespace pictavo {
 
 class ProjectTree;
 class StoryboardView;
+class TransitionList;
 class TransitionPreviewArea;
 
 class EffectsPage : public Page {
@@ -28,6 +28,7 @@ public:
     void tabChanging(int newPage) override;
     void refreshSlideshowTree() override;
     void refreshSlideshowLists() override;
+    void storyboardNotice(long long first, long long second) override;
 
     // The four "Apply to ..." commands; selectedOnly = "Apply to selected images".
     void applyMotion(bool selectedOnly);
@@ -41,12 +42,15 @@ public:
     QComboBox* motionCombo() const { return motion_; }
     QComboBox* displayCombo() const { return display_; }
     QComboBox* transitionSecondsCombo() const { return transitionSeconds_; }
-    QListWidget* transitionList() const { return transitions_; }
+    TransitionList* transitionList() const { return transitions_; }
+    TransitionPreviewArea* previewArea() const { return preview_; }
     StoryboardView* storyboard() const { return storyboard_; }
     const TransitionPreviewRequest& request() const { return request_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
-    std::vector<int> targets(bool selectedOnly) const;
     void showCurrentSlideshow();
     void resetPreview();
     void fillTransitionList();
@@ -57,7 +61,7 @@ private:
     QComboBox* motion_ = nullptr;
     QComboBox* display_ = nullptr;
     QComboBox* transitionSeconds_ = nullptr;
-    QListWidget* transitions_ = nullptr;
+    TransitionList* transitions_ = nullptr;
     TransitionPreviewArea* preview_ = nullptr;
     StoryboardView* storyboard_ = nullptr;
     TransitionPreviewRequest request_;

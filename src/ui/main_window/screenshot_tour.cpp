@@ -8,6 +8,9 @@
 #include "ui/create_video/create_video_page.h"
 #include "ui/create_video/shutdown_countdown.h"
 #include "ui/editor/photo_editor_dialog.h"
+#include "ui/effects/effects_page.h"
+#include "ui/effects/storyboard_view.h"
+#include "ui/effects/transition_list.h"
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
 #include "ui/help/tip_dialog.h"
@@ -142,6 +145,18 @@ std::vector<ScreenshotEntry> screenshotDialogs()
          [musicPage](MainWindow& window) {
              QWidget* shown = musicPage(window, 1);
              return shown;
+         }},
+        {QStringLiteral("effects-preview.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* page = dynamic_cast<EffectsPage*>(window.page(kEffectsPage));
+             if (page == nullptr)
+                 return nullptr;
+             window.setCurrentPage(kEffectsPage);
+             page->storyboard()->selectPhotos({1});
+             // Picking a transition previews it; about a second later it is half way.
+             page->transitionList()->setCurrentRow(pickPositionOfTransition(kTransitionClock));
+             settle(700);
+             return &window;
          }},
         {QStringLiteral("photos-thumbnails.png"),
          [](MainWindow& window) { return photosPage(window, PhotosPage::ViewMode::Thumbnails); }},

@@ -1,0 +1,383 @@
+// The storyboard strip: its cells, selection, in-place editing of the two times, deleting,
+// reordering by drag and drop (synthetic drop events carrying the strip's MIME data), dropping
+// transitions, the context menus and the thumbnails it asks for.
+
+#include "core/app_events.h"
+#include "effects/transition_settings.h"
+#include "model_fixtures.h"
+#include "session/project_session.h"
+#include "ui/effects/image_line_data.h"
+#include "ui/effects/storyboard_view.h"
+#include "ui/effects/transition_list.h"
+#include "ui_test_environment.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace pictavo;
+
+namespace {
+
+// Counts the timing-edited messages the strip posts to its owner.
+class OwnerRecorder : public QObject {
+public:
+    int timingEdits = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (isAppEvent(event, kTimingEdited)) {
+            ++timingEdits;
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class StoryboardViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::UiTestEnvironment> env_;
+    std::unique_ptr<ProjectSession> session_;
+    std::unique_ptr<OwnerRecorder> owner_;
+    std::unique_ptr<StoryboardView> view_;
+
+    const Slideshow& show() { return *session_->project().slideshow(0); }
+
+    // A fresh strip on a slideshow of photos "p0.png" ... .
+    void makeStrip(int photos, int width = 600)
+    {
+        view_.reset();
+        session_ = std::make_unique<ProjectSession>();
+        session_->startUp(env_->app.path(), env_->writable.path());
+        std::vector<std::string> paths;
+        for (int i = 0; i < photos; ++i) {
+            paths.push_back(env_->app.file("p" + std::to_string(i) + ".png"));
+            QVERIFY(test::writePicture(paths.back(), QSize(40, 30)));
+        }
+        QCOMPARE(session_->addSlideshow("Show"), 0);
+        QCOMPARE(session_->addPhotos(0, paths), photos);
+        session_->undoStack().clear();
+        owner_ = std::make_unique<OwnerRecorder>();
+        view_ = std::make_unique<StoryboardView>(*session_, nullptr, owner_.get());
+        view_->resize(width, view_->sizeHint().height());
+        view_->attachSlideshow(0);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+
+    QString order()
+    {
+        QStringList names;
+        for (int i = 0; i < show().photoCount(); ++i)
+            names.append(QString::fromStdString(show().photo(i)->displayName).section('.', 0, 0));
+        return names.join(' ');
+    }
+
+    QPoint pictureOf(int cell) { return view_->cellRect(cell).topLeft() + QPoint(90, 45); }
+    QPoint transitionOf(int cell) { return view_->cellRect(cell).topLeft() + QPoint(20, 40); }
+
+    bool drop(const QByteArray& bytes, const char* format, QPoint at)
+    {
+        // As a drag does it: enter (which makes the strip the drop target), move, drop.
+        QMimeData data;
+        data.setData(QString::fromLatin1(format), bytes);
+        const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view_.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view_.get(), &move);
+        QDropEvent event(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view_.get(), &event);
+        return event.isAccepted();
+    }
+
+    QStringList menuTexts(QMenu* menu)
+    {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts.append(action->text());
+        return texts;
+    }
+
+    QAction* menuAction(QMenu* menu, const QString& text)
+    {
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+private slots:
+    void init() { env_ = std::make_unique<test::UiTestEnvironment>(); }
+
+    void cleanup()
+    {
+        view_.reset();
+        owner_.reset();
+        session_.reset();
+        env_.reset();
+    }
+
+    void cellsCoverThePhotosAndTheWidth()
+    {
+        struct Case {
+            int photos;
+            int width;
+            int cells;
+        };
+        // visible cells = width / 138 + 1; two more than the photos or the visible ones
+        const Case cases[] = {{3, 600, 7}, {0, 600, 7}, {6, 138, 8}, {6, 1000, 10}};
+        for (const Case& c : cases) {
+            makeStrip(c.photos);
+            view_->resize(c.width, view_->height());
+            QCOMPARE(view_->cellCount(), c.cells);
+            QCOMPARE(view_->scrollBar()->maximum(), c.cells - view_->visibleCellCount());
+        }
+        view_->attachSlideshow(-1);
+        QCOMPARE(view_->photoCount(), 0);
+    }
+
+    void clicksSelectWithShiftAndControl()
+    {
+        makeStrip(4);
+        struct Step {
+            int cell;
+            Qt::KeyboardModifiers modifiers;
+            std::vector<int> selected;
+        };
+        const Step steps[] = {
+            {1, Qt::NoModifier, {1}},          {3, Qt::ShiftModifier, {1, 2, 3}},
+            {2, Qt::ControlModifier, {1, 3}},  {0, Qt::ControlModifier, {0, 1, 3}},
+            {2, Qt::ShiftModifier, {0, 1, 2}}, // the range starts at the last Ctrl click
+            {4, Qt::NoModifier, {}},           // an empty cell
+        };
+        for (const Step& step : steps) {
+            QTest::mouseClick(view_.get(), Qt::LeftButton, step.modifiers, transitionOf(step.cell));
+            QCOMPARE(view_->selectedPhotos(), step.selected);
+        }
+        QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view_->selectedPhotos(), (std::vector<int>{0, 1, 2, 3}));
+    }
+
+    void inPlaceEditingClampsTheTypedTime()
+    {
+        makeStrip(3);
+        struct Case {
+            bool display;
+            const char* typed;
+            int stored;
+        };
+        // photos start with 3 seconds shown and 2 seconds of transition
+        const Case cases[] = {
+            {true, "0", 1}, {true, "99", 60}, {false, "15", 10}, {true, "", 3},
+            {false, "", 2}, {false, "-4", 0}, {true, "7\"", 7},  {true, "x", 1},
+        };
+        for (const Case& c : cases) {
+            const QString label = QString::fromLatin1(c.typed);
+            const int before = owner_->timingEdits;
+            if (c.display)
+                view_->editDisplaySeconds(1);
+            else
+                view_->editTransitionSeconds(1);
+            QLineEdit* editor = view_->editor();
+            QVERIFY2(editor->isVisible(), qPrintable(label));
+            QCOMPARE(editor->text(), c.display ? QStringLiteral("3\"") : QStringLiteral("2\""));
+            editor->setText(label);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QVERIFY(!editor->isVisible());
+            const PhotoEffect& effect = show().photo(1)->settings.effect;
+            QCOMPARE(c.display ? effect.displaySeconds : effect.transitionSeconds, c.stored);
+            QCoreApplication::processEvents();
+            QCOMPARE(owner_->timingEdits, before + 1);
+            // put the photo back for the next case
+            while (session_->undoStack().canUndo())
+                session_->undoStack().undo();
+            QCOMPARE(show().photo(1)->settings.effect.displaySeconds, 3);
+        }
+        // Escape leaves the time as it was
+        view_->editDisplaySeconds(2);
+        view_->editor()->setText(QStringLiteral("30"));
+        QTest::keyClick(view_->editor(), Qt::Key_Escape);
+        QVERIFY(!view_->editor()->isVisible());
+        QCOMPARE(show().photo(2)->settings.effect.displaySeconds, 3);
+        QCOMPARE(session_->undoStack().index(), 0);
+    }
+
+    void droppingDraggedPhotosMovesThemBesideTheTarget()
+    {
+        struct Case {
+            const char* name;
+            std::vector<int> dragged;
+            int target;
+            bool leftHalf;
+            const char* order;
+            std::vector<int> selected;
+        };
+        const Case cases[] = {
+            {"before photo 0", {2, 3}, 0, true, "p2 p3 p0 p1 p4 p5", {0, 1}},
+            {"after photo 4", {0, 1}, 4, false, "p2 p3 p4 p0 p1 p5", {3, 4}},
+            {"after the last", {1, 4}, 5, false, "p0 p2 p3 p5 p1 p4", {4, 5}},
+            {"on a dragged photo", {2, 3}, 3, true, "p0 p1 p2 p3 p4 p5", {2, 3}},
+            {"an index outside", {2, 9}, 0, true, "p0 p1 p2 p3 p4 p5", {2, 3}},
+        };
+        for (const Case& c : cases) {
+            makeStrip(6, 900);
+            view_->selectPhotos({2, 3});
+            const QPoint cell = view_->cellRect(c.target).topLeft();
+            const QPoint at = cell + QPoint(c.leftHalf ? 20 : 120, 40);
+            drop(encodeImageLineData(c.dragged), kImageLineMimeType, at);
+            QCOMPARE(order(), QString::fromLatin1(c.order));
+            QCOMPARE(view_->selectedPhotos(), c.selected);
+        }
+        // one undo puts the order back
+        makeStrip(6, 900);
+        QVERIFY(drop(encodeImageLineData({1, 4}), kImageLineMimeType, pictureOf(5)));
+        QCOMPARE(order(), QStringLiteral("p0 p2 p3 p5 p1 p4"));
+        session_->undoStack().undo();
+        QCOMPARE(order(), QStringLiteral("p0 p1 p2 p3 p4 p5"));
+        // malformed blocks carry nothing
+        const QByteArray truncated = encodeImageLineData({1, 2}).left(8);
+        QVERIFY(decodeImageLineData(truncated).empty());
+        QVERIFY(decodeImageLineData(QByteArray()).empty());
+        QCOMPARE(decodeImageLineData(encodeImageLineData({4, 0})), (std::vector<int>{4, 0}));
+    }
+
+    void aDroppedTransitionGoesToThePhotoUnderThePointer()
+    {
+        makeStrip(4);
+        TransitionList list;
+        for (int i = 0; i < kTransitionTypeCount; ++i)
+            list.addItem(QString::number(i));
+        const int flyPosition = pickPositionOfTransition(kTransitionFly);
+        std::unique_ptr<QMimeData> data(
+            list.model()->mimeData({list.model()->index(flyPosition, 0)}));
+        QVERIFY(data != nullptr);
+        const QByteArray bytes = data->data(QString::fromLatin1(kTransitionEffectMimeType));
+        QCOMPARE(decodeTransitionEffectData(bytes), flyPosition);
+        QVERIFY(drop(bytes, kTransitionEffectMimeType, pictureOf(2)));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(show().photo(i)->settings.effect.transitionType() == kTransitionFly, i == 2);
+        // on an empty cell nothing happens
+        QVERIFY(!drop(bytes, kTransitionEffectMimeType, pictureOf(4)));
+        QCOMPARE(session_->undoStack().count(), 1);
+    }
+
+    void deletingPhotosAndTheLastOneTakesTheSlideshow()
+    {
+        makeStrip(4);
+        view_->selectPhotos({1, 2});
+        QTest::keyClick(view_.get(), Qt::Key_Delete);
+        QCOMPARE(order(), QStringLiteral("p0 p3"));
+        QVERIFY(view_->selectedPhotos().empty());
+        QCoreApplication::processEvents();
+        QCOMPARE(owner_->timingEdits, 1);
+
+        QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view_.get(), Qt::Key_Delete);
+        QCOMPARE(session_->project().slideshowCount(), 0);
+        QCOMPARE(view_->slideshow(), -1);
+        QCOMPARE(view_->photoCount(), 0);
+        QCOMPARE(view_->cellCount(), view_->visibleCellCount() + 2);
+        // one undo gives back the slideshow with its two photos
+        session_->undoStack().undo();
+        QCOMPARE(session_->project().slideshowCount(), 1);
+        QCOMPARE(order(), QStringLiteral("p0 p3"));
+    }
+
+    void contextMenusActOnTheWholeSlideshow()
+    {
+        makeStrip(5);
+        view_->selectPhotos({0});
+        QMenu* menu = view_->prepareMenu(transitionOf(2));
+        QCOMPARE(menu, view_->transitionMenu());
+        QCOMPARE(view_->selectedPhotos(), std::vector<int>{2});
+        QCOMPARE(menuTexts(menu),
+                 (QStringList{"Edit transition duration", "Delete image", "Preview",
+                              "Randomize Image effect (Pan/Zoom/Rotate)",
+                              "Randomize transition effect"}));
+        menu = view_->prepareMenu(pictureOf(2));
+        QCOMPARE(menu, view_->pictureMenu());
+        QCOMPARE(menuTexts(menu), (QStringList{"Edit image duration", "Delete image",
+                                               "Delete Image effect (No Pan/Zoom/Ratate)",
+                                               "Randomize Image effect (Pan/Zoom/Rotate)",
+                                               "Randomize transition effect"}));
+        view_->setFirstVisible(3);
+        QVERIFY(view_->prepareMenu(pictureOf(5)) == nullptr); // an empty cell
+        view_->setFirstVisible(0);
+
+        // a right click on a selected photo keeps the selection
+        view_->selectPhotos({1, 2, 3});
+        menu = view_->prepareMenu(pictureOf(3));
+        QCOMPARE(view_->selectedPhotos(), (std::vector<int>{1, 2, 3}));
+
+        menuAction(menu, "Randomize Image effect (Pan/Zoom/Rotate)")->trigger();
+        for (int i = 0; i < 5; ++i) {
+            const PhotoEffect& effect = show().photo(i)->settings.effect;
+            QVERIFY(effect.imageEffectId >= 0 && effect.imageEffectId < kImageEffectNone);
+        }
+        menuAction(menu, "Delete Image effect (No Pan/Zoom/Ratate)")->trigger();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(show().photo(i)->settings.effect.imageEffectId, kImageEffectNone);
+        menuAction(menu, "Randomize transition effect")->trigger();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(isConcreteTransition(show().photo(i)->settings.effect.transitionType()));
+        menuAction(menu, "Edit image duration")->trigger();
+        QVERIFY(view_->editor()->isVisible());
+        QVERIFY(
+            view_->editor()->geometry().contains(view_->cellRect(3).topLeft() + QPoint(60, 87)));
+        view_->cancelEdit();
+        menuAction(view_->transitionMenu(), "Preview")->trigger();
+        QCOMPARE(session_->undoStack().count(), 3);
+    }
+
+    void tooltipNamesTheMotionOfThePhoto()
+    {
+        makeStrip(2);
+        session_->setImageEffectMode(0, {1}, kImageEffectModePan);
+        const QString motion =
+            QString::fromStdString(imageEffectName(show().photo(1)->settings.effect.imageEffectId));
+        QCOMPARE(view_->toolTipAt(pictureOf(1)),
+                 QStringLiteral("Index:2   Single Effect: %1.").arg(motion));
+        QCOMPARE(view_->toolTipAt(pictureOf(0)), QStringLiteral("Index:1   Single Effect: none."));
+        QVERIFY(view_->toolTipAt(pictureOf(3)).isEmpty());
+    }
+
+    void onlyTheVisibleCellsAskForThumbnails()
+    {
+        makeStrip(40);
+        ThumbnailService& thumbnails = session_->thumbnails();
+        auto cached = [&](int photo) {
+            return !thumbnails
+                        .cached(QString::fromStdString(show().photo(photo)->workingPath),
+                                QSize(80, 60))
+                        .isNull();
+        };
+        const int visible = view_->visibleCellCount();
+        view_->grab();
+        QTRY_VERIFY(cached(visible - 1));
+        thumbnails.waitForIdle();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(cached(i), i < visible);
+        view_->setFirstVisible(30);
+        QCOMPARE(view_->firstVisible(), 30);
+        view_->grab();
+        QTRY_VERIFY(cached(30) && cached(34));
+        QVERIFY(!cached(20) && !cached(29));
+    }
+};
+
+QTEST_MAIN(StoryboardViewTest)
+#include "storyboard_view_test.moc"
