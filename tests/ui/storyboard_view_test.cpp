@@ -49,6 +49,7 @@ private:
     std::unique_ptr<ProjectSession> session_;
     std::unique_ptr<OwnerRecorder> owner_;
     std::unique_ptr<StoryboardView> view_;
+    Qt::DropAction lastDropAction_ = Qt::IgnoreAction;
 
     const Slideshow& show() { return *session_->project().slideshow(0); }
 
@@ -99,6 +100,7 @@ private:
         QCoreApplication::sendEvent(view_.get(), &move);
         QDropEvent event(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view_.get(), &event);
+        lastDropAction_ = event.dropAction();
         return event.isAccepted();
     }
 
@@ -267,6 +269,7 @@ private slots:
         const QByteArray bytes = data->data(QString::fromLatin1(kTransitionEffectMimeType));
         QCOMPARE(decodeTransitionEffectData(bytes), flyPosition);
         QVERIFY(drop(bytes, kTransitionEffectMimeType, pictureOf(2)));
+        QCOMPARE(lastDropAction_, Qt::CopyAction); // the list keeps its item
         for (int i = 0; i < 4; ++i)
             QCOMPARE(show().photo(i)->settings.effect.transitionType() == kTransitionFly, i == 2);
         // on an empty cell nothing happens

@@ -488,7 +488,10 @@ void StoryboardView::commitEdit()
     editState_ = EditState::None;
     editPhoto_ = -1;
     QString typed = editor_->text().trimmed();
+    const bool hadFocus = editor_->hasFocus();
     editor_->hide();
+    if (hadFocus)
+        setFocus();
     if (typed.isEmpty())
         typed = textBefore_;
     const long value = decimalValue(typed);
@@ -507,7 +510,6 @@ void StoryboardView::commitEdit()
             session_.setTransitionSeconds(slideshow_, {photo}, seconds);
     }
     notifyOwner();
-    setFocus();
     update();
 }
 
@@ -517,7 +519,10 @@ void StoryboardView::cancelEdit()
         return;
     editState_ = EditState::None;
     editPhoto_ = -1;
+    const bool hadFocus = editor_->hasFocus();
     editor_->hide();
+    if (hadFocus)
+        setFocus();
 }
 
 // ---- painting ---------------------------------------------------------------------------
@@ -663,7 +668,6 @@ bool StoryboardView::eventFilter(QObject* watched, QEvent* event)
     if (watched == editor_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cancelEdit();
-        setFocus();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -675,6 +679,7 @@ void StoryboardView::mousePressEvent(QMouseEvent* event)
     commitEdit();
     const QPoint pos = event->position().toPoint();
     const int cell = cellAt(pos);
+    lastPressCell_ = cell;
     if (cell < 0 || event->button() == Qt::MiddleButton)
         return;
     if (event->button() == Qt::RightButton) {
@@ -725,8 +730,10 @@ void StoryboardView::mouseReleaseEvent(QMouseEvent* event)
 
 void StoryboardView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The first click of the pair has selected already; the second adds nothing.
-    event->accept();
+    // The first click of the pair has selected already; the second adds nothing unless it
+    // landed on another cell.
+    if (cellAt(event->position().toPoint()) != lastPressCell_)
+        mousePressEvent(event);
 }
 
 void StoryboardView::leaveEvent(QEvent* event)
@@ -815,10 +822,13 @@ void StoryboardView::dragMoveEvent(QDragMoveEvent* event)
     const bool transition =
         event->mimeData()->hasFormat(QString::fromLatin1(kTransitionEffectMimeType));
     trackDrag(pos, transition);
-    if (cellAt(pos) >= 0 && cellAt(pos) < photoCount())
-        event->acceptProposedAction();
-    else
+    if (cellAt(pos) < 0 || cellAt(pos) >= photoCount()) {
         event->ignore();
+        return;
+    }
+    // Photos move inside the strip; a transition is copied onto the photo.
+    event->setDropAction(transition ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
 }
 
 void StoryboardView::trackDrag(const QPoint& pos, bool transition)
@@ -888,7 +898,8 @@ void StoryboardView::dropEvent(QDropEvent* event)
             return;
         }
         session_.setTransition(slideshow_, {cell}, *chosen);
-        event->acceptProposedAction();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
         return;
     }
     const std::vector<int> photos =

@@ -160,6 +160,7 @@ private:
     bool dropBefore_ = true;
     QPoint pressPos_;
     int pressCell_ = -1;
+    int lastPressCell_ = -1;
     bool pressOnSelected_ = false;
     int scrollDirection_ = 0;
     QTimer scrollTimer_;

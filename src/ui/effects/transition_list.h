@@ -23,6 +23,8 @@ signals:
 
 protected:
     QStringList mimeTypes() const override;
+    // Dragged transitions are copies: a drop never takes an item out of the list.
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
     void mousePressEvent(QMouseEvent* event) override;
 
