@@ -339,48 +339,43 @@ void StoryboardView::clickCell(int cell, Qt::KeyboardModifiers modifiers)
 
 // ---- commands ---------------------------------------------------------------------------
 
-bool StoryboardView::applyImageEffectMode(bool selectedOnly, ImageEffectMode mode)
+bool StoryboardView::applyToPhotos(bool selectedOnly,
+                                   const std::function<void(const std::vector<int>&)>& command)
 {
     const std::vector<int> photos =
         selectedOnly ? selectedPhotos() : session_.allPhotos(slideshow_);
     if (photos.empty())
         return false;
-    session_.setImageEffectMode(slideshow_, photos, mode);
-    update();
+    command(photos);
     return true;
+}
+
+bool StoryboardView::applyImageEffectMode(bool selectedOnly, ImageEffectMode mode)
+{
+    return applyToPhotos(selectedOnly, [&](const std::vector<int>& photos) {
+        session_.setImageEffectMode(slideshow_, photos, mode);
+    });
 }
 
 bool StoryboardView::applyDisplaySeconds(bool selectedOnly, int seconds)
 {
-    const std::vector<int> photos =
-        selectedOnly ? selectedPhotos() : session_.allPhotos(slideshow_);
-    if (photos.empty())
-        return false;
-    session_.setDisplaySeconds(slideshow_, photos, seconds);
-    update();
-    return true;
+    return applyToPhotos(selectedOnly, [&](const std::vector<int>& photos) {
+        session_.setDisplaySeconds(slideshow_, photos, seconds);
+    });
 }
 
 bool StoryboardView::applyTransition(bool selectedOnly, const TransitionSettings& transition)
 {
-    const std::vector<int> photos =
-        selectedOnly ? selectedPhotos() : session_.allPhotos(slideshow_);
-    if (photos.empty())
-        return false;
-    session_.setTransition(slideshow_, photos, transition);
-    update();
-    return true;
+    return applyToPhotos(selectedOnly, [&](const std::vector<int>& photos) {
+        session_.setTransition(slideshow_, photos, transition);
+    });
 }
 
 bool StoryboardView::applyTransitionSeconds(bool selectedOnly, int seconds)
 {
-    const std::vector<int> photos =
-        selectedOnly ? selectedPhotos() : session_.allPhotos(slideshow_);
-    if (photos.empty())
-        return false;
-    session_.setTransitionSeconds(slideshow_, photos, seconds);
-    update();
-    return true;
+    return applyToPhotos(selectedOnly, [&](const std::vector<int>& photos) {
+        session_.setTransitionSeconds(slideshow_, photos, seconds);
+    });
 }
 
 void StoryboardView::randomizeImageEffects()

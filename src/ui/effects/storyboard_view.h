@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -121,6 +122,9 @@ protected:
 private:
     enum class EditState { None, DisplaySeconds, TransitionSeconds };
 
+    // Runs a session command on the selected photos or on all; false when there are none.
+    bool applyToPhotos(bool selectedOnly,
+                       const std::function<void(const std::vector<int>&)>& command);
     void rebuild(bool keepPlace);
     void updateScrollBar();
     void clickCell(int cell, Qt::KeyboardModifiers modifiers);
