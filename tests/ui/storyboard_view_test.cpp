@@ -259,6 +259,10 @@ private slots:
     void aDroppedTransitionGoesToThePhotoUnderThePointer()
     {
         makeStrip(4);
+        // new photos may have drawn any transition: start from Alpha everywhere
+        const auto alpha = TransitionSettings::createDefault(kTransitionAlpha);
+        session_->setTransition(0, session_->allPhotos(0), *alpha);
+        session_->undoStack().clear();
         TransitionList list;
         for (int i = 0; i < kTransitionTypeCount; ++i)
             list.addItem(QString::number(i));
@@ -271,7 +275,8 @@ private slots:
         QVERIFY(drop(bytes, kTransitionEffectMimeType, pictureOf(2)));
         QCOMPARE(lastDropAction_, Qt::CopyAction); // the list keeps its item
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(show().photo(i)->settings.effect.transitionType() == kTransitionFly, i == 2);
+            QCOMPARE(show().photo(i)->settings.effect.transitionType(),
+                     i == 2 ? kTransitionFly : kTransitionAlpha);
         // on an empty cell nothing happens
         QVERIFY(!drop(bytes, kTransitionEffectMimeType, pictureOf(4)));
         QCOMPARE(session_->undoStack().count(), 1);
