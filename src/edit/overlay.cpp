@@ -2,6 +2,7 @@
 
 #include "raster/raster_image.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMutex>
 #include <QPainter>
@@ -201,6 +202,24 @@ QFont fontWithCellHeight(const FontDescription& font, int cellHeight, bool antia
     return qfont;
 }
 
+QFont qtFont(const FontDescription& font)
+{
+    return fontWithCellHeight(font, fontHeightOf(font));
+}
+
+FontDescription chosenFont(const QFont& chosen, const FontDescription& before)
+{
+    FontDescription font = before;
+    font.faceName = chosen.family().toStdString().substr(0, 31);
+    if (QFontInfo(chosen).pixelSize() != QFontInfo(qtFont(before)).pixelSize())
+        font.height = std::max(1, QFontMetrics(chosen).height());
+    font.weight = chosen.weight();
+    font.italic = chosen.italic() ? 1 : 0;
+    font.underline = chosen.underline() ? 1 : 0;
+    font.strikeOut = chosen.strikeOut() ? 1 : 0;
+    return font;
+}
+
 QImage prepareDecoration(const std::string& path)
 {
     const DecorationImage decoded = decodeDecoration(path);
@@ -232,17 +251,25 @@ QImage prepareDecoration(const std::string& path)
     return prepared;
 }
 
+void measureText(Overlay& overlay)
+{
+    if (!overlay.isText())
+        return;
+    const QFont font = qtFont(overlay.font);
+    overlay.textWidth = QFontMetrics(font).horizontalAdvance(oneLine(qText(overlay.text)));
+}
+
 void drawOverlay(QPainter& painter, Overlay& overlay)
 {
     if (overlay.isText()) {
-        const QFont font = fontWithCellHeight(overlay.font, fontHeightOf(overlay.font));
+        const QFont font = qtFont(overlay.font);
         const QString text = qText(overlay.text);
         painter.setFont(font);
         painter.setPen(colourFromValue(overlay.colour));
         painter.drawText(overlay.rect(),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs,
                          text);
-        overlay.textWidth = QFontMetrics(font).horizontalAdvance(oneLine(text));
+        measureText(overlay);
     } else if (!overlay.picture.isNull()) {
         if (overlay.shown.isNull()) {
             overlay.shown = overlay.picture.convertToFormat(QImage::Format_ARGB32);

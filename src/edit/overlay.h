@@ -59,6 +59,14 @@ int colourValue(const QColor& colour);
 // text drawn without smoothing when antialias is false.
 QFont fontWithCellHeight(const FontDescription& font, int cellHeight, bool antialias = true);
 
+// The Qt font of a font description at its own height, and the description of a font chosen in
+// a font dialog that was started with `before` (a size left as it was keeps its height).
+QFont qtFont(const FontDescription& font);
+FontDescription chosenFont(const QFont& chosen, const FontDescription& before);
+
+// Measures a text's one-line width in its font at display size (nothing for decorations).
+void measureText(Overlay& overlay);
+
 // Draws the overlay on the canvas (a text word-wrapped and centred in its box, a decoration
 // stretched into it without its black pixels) and remeasures a text's one-line width. Selected
 // overlays get a dotted frame and eight handles drawn by inverting the pixels.

@@ -406,7 +406,8 @@ std::string PhotoEditCanvas::savePhotoEdits(PhotoItem& photo, const std::string&
     // at their new places.
     std::vector<PhotoEdit> edits = recordedOps_;
     QImage picture = fullImage_;
-    for (const Overlay& overlay : overlays_.overlays()) {
+    for (Overlay& overlay : overlays_.overlays()) {
+        measureText(overlay); // as the canvas last drew it, even when it has not been drawn
         burnOverlay(picture, overlay, scale_);
         edits.push_back(overlayEdit(overlay));
     }

@@ -181,6 +181,23 @@ TEST(OverlayLayerTest, FontChangeRefitsTheBox)
     EXPECT_EQ(layer.overlays()[1].colour, 0);
 }
 
+TEST(OverlayTest, FontDialogChoiceKeepsTheHeightUnlessTheSizeChanged)
+{
+    FontDescription before;
+    before.height = 16;
+    QFont chosen = qtFont(before);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    FontDescription after = chosenFont(chosen, before);
+    EXPECT_EQ(after.height, 16);
+    EXPECT_EQ(after.weight, 700);
+    EXPECT_EQ(after.italic, 1);
+    chosen.setPixelSize(40);
+    after = chosenFont(chosen, before);
+    EXPECT_EQ(after.height, QFontMetrics(chosen).height());
+    EXPECT_GT(after.height, 40);
+}
+
 TEST(OverlayLayerTest, HandlesResizeTheFirstSelectedOverlay)
 {
     // The box (100, 50) 100 x 20 with a text 60 pixels wide at font height 16: its working

@@ -37,27 +37,6 @@ QPushButton* commandButton(const QString& text, QWidget* parent, QLayout* layout
     return button;
 }
 
-QFont qtFont(const FontDescription& font)
-{
-    QFont qfont = fontWithCellHeight(font, std::max(std::abs(font.height), 1));
-    return qfont;
-}
-
-FontDescription fontDescription(const QFont& qfont, const FontDescription& before)
-{
-    FontDescription font = before;
-    font.faceName = qfont.family().toStdString().substr(0, 31);
-    if (qfont.pixelSize() > 0)
-        font.height = qfont.pixelSize();
-    else if (qfont.pointSizeF() > 0)
-        font.height = std::max(1, int(qfont.pointSizeF() * 96.0 / 72.0 + 0.5));
-    font.weight = qfont.weight();
-    font.italic = qfont.italic() ? 1 : 0;
-    font.underline = qfont.underline() ? 1 : 0;
-    font.strikeOut = qfont.strikeOut() ? 1 : 0;
-    return font;
-}
-
 } // namespace
 
 PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int photo,
@@ -70,7 +49,7 @@ PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int
     fontChooser_ = [](QWidget* parent, const FontDescription& start) {
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, qtFont(start), parent, tr("Font"));
-        return ok ? std::optional<FontDescription>(fontDescription(chosen, start)) : std::nullopt;
+        return ok ? std::optional<FontDescription>(chosenFont(chosen, start)) : std::nullopt;
     };
     colourChooser_ = [](QWidget* parent, const QColor& start) {
         const QColor chosen = QColorDialog::getColor(start, parent);
