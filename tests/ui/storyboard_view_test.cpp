@@ -15,8 +15,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <fstream>
 #include <memory>
 
 using namespace pictavo;
@@ -384,6 +386,26 @@ private slots:
         view_->grab();
         QTRY_VERIFY(cached(30) && cached(34));
         QVERIFY(!cached(20) && !cached(29));
+    }
+
+    void aPictureThatCannotBeDecodedIsNotAskedForAgain()
+    {
+        makeStrip(3);
+        ThumbnailService& thumbnails = session_->thumbnails();
+        const QString broken = QString::fromStdString(show().photo(1)->workingPath);
+        std::ofstream(broken.toStdString(), std::ios::trunc) << "not a picture";
+        QSignalSpy failed(&thumbnails, &ThumbnailService::thumbnailFailed);
+        view_->grab();
+        QTRY_VERIFY(std::any_of(failed.begin(), failed.end(), [&](const QList<QVariant>& args) {
+            return args.at(0).toString() == broken;
+        }));
+        thumbnails.waitForIdle();
+        QCoreApplication::processEvents();
+        const int decodes = thumbnails.decodeCount();
+        for (int i = 0; i < 3; ++i)
+            view_->grab();
+        thumbnails.waitForIdle();
+        QCOMPARE(thumbnails.decodeCount(), decodes);
     }
 };
 

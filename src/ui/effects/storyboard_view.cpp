@@ -135,9 +135,17 @@ StoryboardView::StoryboardView(ProjectSession& session, QWidget* parent, QObject
     ThumbnailService& thumbnails = session_.thumbnails();
     connect(&thumbnails, &ThumbnailService::thumbnailReady, this,
             [this](const QString& path, QSize box, const QImage&) { thumbnailArrived(path, box); });
+    // A picture that cannot be decoded is not asked for again on every repaint.
+    connect(&thumbnails, &ThumbnailService::thumbnailFailed, this,
+            [this](const QString& path, QSize box) {
+                if (box == photoBox(devicePixelRatioF()) || box == coverBox(devicePixelRatioF()))
+                    undecodable_.insert(path);
+            });
     connect(&session_, &ProjectSession::photosChanged, this, [this](int index) {
-        if (index == slideshow_)
+        if (index == slideshow_) {
+            undecodable_.clear(); // an edited photo may decode now
             update();
+        }
     });
     auto photosRebuilt = [this](int index) {
         if (index == slideshow_)
@@ -209,6 +217,7 @@ int StoryboardView::cellCount() const
 void StoryboardView::attachSlideshow(int index)
 {
     session_.thumbnails().cancelGroup(kPhotoGroup);
+    undecodable_.clear();
     slideshow_ = session_.project().slideshow(index) != nullptr ? index : -1;
     rebuild(false);
 }
@@ -568,16 +577,19 @@ void StoryboardView::paintCell(QPainter& painter, int cell, const QRect& box)
     }
 
     const PhotoEffect& effect = photo->settings.effect;
-    const QImage picture = thumbnails.request(QString::fromStdString(photo->workingPath),
-                                              photoBox(ratio), kPhotoGroup);
-    if (picture.isNull())
+    auto picture = [&](const QString& path, QSize box, int group) {
+        return undecodable_.contains(path) ? QImage() : thumbnails.request(path, box, group);
+    };
+    const QImage photoPicture =
+        picture(QString::fromStdString(photo->workingPath), photoBox(ratio), kPhotoGroup);
+    if (photoPicture.isNull())
         painter.fillRect(kPictureBox, kWaiting);
     else
-        painter.drawImage(kPictureBox, picture);
+        painter.drawImage(kPictureBox, photoPicture);
 
     const QString cover =
         QString::fromStdString(coverPath(pickPositionOfTransition(effect.transitionType())));
-    const QImage coverPicture = thumbnails.request(cover, coverBox(ratio), kCoverGroup);
+    const QImage coverPicture = picture(cover, coverBox(ratio), kCoverGroup);
     if (coverPicture.isNull())
         painter.fillRect(kCoverBox, Qt::white);
     else
