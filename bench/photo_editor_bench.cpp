@@ -86,12 +86,21 @@ void BM_SaveWithTwoTextsAndDecoration(benchmark::State& state)
         return;
     }
     canvas.composed(); // measures the texts, as the canvas does when it paints
+    // With 1, the photo has a thumbnail, which the save makes again from the new working copy.
+    if (state.range(0) == 1 && !photo.makeThumbnail(1, true)) {
+        state.SkipWithError("no thumbnail");
+        return;
+    }
     for (auto _ : state) {
         if (!canvas.savePhotoEdits(photo, f.tempFolder).empty())
             state.SkipWithError("the working copy was not written");
     }
 }
-BENCHMARK(BM_SaveWithTwoTextsAndDecoration)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveWithTwoTextsAndDecoration)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The canvas view while the pointer drags an overlay: one composition of the display picture
 // with its overlays.

@@ -419,8 +419,7 @@ std::string PhotoEditCanvas::savePhotoEdits(PhotoItem& photo, const std::string&
     photo.listWrittenByEditor = true;
     photo.savedInEditor = true;
     photo.changedInEditor = false;
-    if (photo.thumbnailSize != kNoThumbnail)
-        photo.makeThumbnail(photo.thumbnailSize, true);
+    photo.remakeThumbnail(picture);
     changed_ = false;
     return {};
 }

@@ -74,6 +74,37 @@ std::string fileSizeText(std::uint64_t fileSize)
     return text;
 }
 
+namespace {
+
+// Fits pixels showing a picture of size `full` (the pixels may be a reduced decode of it) whole
+// into the box, centred on white.
+QImage letterBoxed(const QImage& pixels, QSize full, QSize box)
+{
+    const double widthRatio = static_cast<double>(box.width()) / full.width();
+    const double heightRatio = static_cast<double>(box.height()) / full.height();
+    const double scale = std::min(widthRatio, heightRatio);
+    const double drawnWidth = full.width() * scale;
+    const double drawnHeight = full.height() * scale;
+    int x = 0;
+    int y = 0;
+    if (heightRatio < widthRatio)
+        x = static_cast<int>((box.width() - drawnWidth) / 2);
+    else
+        y = static_cast<int>((box.height() - drawnHeight) / 2);
+    const QSize target(std::clamp(static_cast<int>(std::lround(drawnWidth)), 1, box.width()),
+                       std::clamp(static_cast<int>(std::lround(drawnHeight)), 1, box.height()));
+
+    QImage picture(box, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QImage scaled = pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&picture);
+    painter.drawImage(x, y, scaled);
+    painter.end();
+    return picture;
+}
+
+} // namespace
+
 QImage letterBoxedPicture(const std::string& path, QSize box, std::string* error)
 {
     if (box.isEmpty()) {
@@ -91,28 +122,14 @@ QImage letterBoxedPicture(const std::string& path, QSize box, std::string* error
     const QSize full = decoded.fullSize.isValid() && !decoded.fullSize.isEmpty()
                            ? decoded.fullSize
                            : decoded.image.size();
-    const double widthRatio = static_cast<double>(box.width()) / full.width();
-    const double heightRatio = static_cast<double>(box.height()) / full.height();
-    const double scale = std::min(widthRatio, heightRatio);
-    const double drawnWidth = full.width() * scale;
-    const double drawnHeight = full.height() * scale;
-    int x = 0;
-    int y = 0;
-    if (heightRatio < widthRatio)
-        x = static_cast<int>((box.width() - drawnWidth) / 2);
-    else
-        y = static_cast<int>((box.height() - drawnHeight) / 2);
-    const QSize target(std::clamp(static_cast<int>(std::lround(drawnWidth)), 1, box.width()),
-                       std::clamp(static_cast<int>(std::lround(drawnHeight)), 1, box.height()));
+    return letterBoxed(decoded.image, full, box);
+}
 
-    QImage picture(box, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    const QImage scaled =
-        decoded.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPainter painter(&picture);
-    painter.drawImage(x, y, scaled);
-    painter.end();
-    return picture;
+QImage letterBoxedPicture(const QImage& picture, QSize box)
+{
+    if (box.isEmpty() || picture.isNull())
+        return QImage();
+    return letterBoxed(picture, picture.size(), box);
 }
 
 bool PhotoItem::create(const std::string& path)
@@ -212,6 +229,15 @@ bool PhotoItem::makeThumbnail(int sizeIndex, bool force)
     thumbnail = std::move(picture);
     thumbnailSize = sizeIndex;
     return true;
+}
+
+void PhotoItem::remakeThumbnail(const QImage& picture)
+{
+    if (thumbnailSize < 0 || thumbnailSize >= static_cast<int>(kThumbnailSizes.size()))
+        return;
+    thumbnail = letterBoxedPicture(picture, kThumbnailSizes[thumbnailSize]);
+    if (thumbnail.isNull())
+        thumbnailSize = kNoThumbnail;
 }
 
 bool PhotoItem::renderCover(const std::string& outputPath)

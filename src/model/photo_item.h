@@ -29,6 +29,8 @@ std::string fileSizeText(std::uint64_t fileSize);
 // as much of the file is decoded as the box needs. A null image when the file cannot be decoded;
 // error (when given) then says why.
 QImage letterBoxedPicture(const std::string& path, QSize box, std::string* error = nullptr);
+// The same for a picture already in memory.
+QImage letterBoxedPicture(const QImage& picture, QSize box);
 
 // One photo of a slideshow.
 struct PhotoItem {
@@ -87,6 +89,9 @@ struct PhotoItem {
     // False when the index is outside 0..3 or the picture cannot be decoded (the photo then
     // has no thumbnail).
     bool makeThumbnail(int sizeIndex, bool force);
+    // Makes the thumbnail of its size again from the picture its working copy now holds (the
+    // photo editor has just written it). Nothing happens when the photo has no thumbnail.
+    void remakeThumbnail(const QImage& picture);
 
     // Makes the 80 x 60 thumbnail (thumbnailSize 1) and writes it as a BMP file. False when the
     // picture cannot be decoded or the file cannot be written.

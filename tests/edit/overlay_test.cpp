@@ -456,8 +456,14 @@ TEST_F(OverlaySavingTest, SavingBurnsOverlaysAfreshAndListsThemAfterTheTransform
     text->colour = kRed;
     ASSERT_NE(canvas.overlays().addDecoration(star), nullptr);
     canvas.composed(); // measures the text
+    ASSERT_TRUE(photo.makeThumbnail(kCoverThumbnailSize, true));
+    EXPECT_EQ(photo.thumbnail.pixel(3, 3), qRgb(255, 255, 255));
 
     ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
+    // The thumbnail shows the saved picture, decoration included.
+    ASSERT_EQ(photo.thumbnail.size(), QSize(80, 60));
+    EXPECT_GT(qGreen(photo.thumbnail.pixel(3, 3)), 200);
+    EXPECT_LT(qRed(photo.thumbnail.pixel(3, 3)), 60);
     const std::string bytes = test::readFile(photo.workingPath);
     ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
     EXPECT_EQ(test::readFile(photo.workingPath), bytes);
