@@ -193,7 +193,7 @@ void OverlayLayer::setFont(const FontDescription& font)
 
 void OverlayLayer::setColour(int colour)
 {
-    currentColour_ = colour;
+    // New texts keep the current colour (black).
     for (Overlay& overlay : overlays_)
         if (overlay.selected && overlay.isText())
             overlay.colour = colour;

@@ -44,7 +44,7 @@ public:
     // "Delete", "Del Pics" and "Remove": every selected overlay goes. Returns how many went.
     int removeSelected();
 
-    // The style new texts take and the Font dialog starts with.
+    // The style new texts take and the Font and colour dialogs start with.
     const FontDescription& currentFont() const { return currentFont_; }
     int currentColour() const { return currentColour_; }
     // The current font with the height last set by resizing a text (16 at first).
@@ -52,7 +52,8 @@ public:
     // The Font dialog's choice: becomes the current font and the font of every selected text,
     // whose box is then refitted.
     void setFont(const FontDescription& font);
-    // The colour dialog's choice: every selected text takes it.
+    // The colour dialog's choice: every selected text takes it; new texts still start in the
+    // current colour.
     void setColour(int colour);
     // Refits a text's box to its font after a font change.
     static void refitTextBox(Overlay& text);

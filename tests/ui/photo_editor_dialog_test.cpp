@@ -173,6 +173,11 @@ private slots:
         QCOMPARE(overlays[0].colour, 0x0000FF);
         QCOMPARE(overlays[1].font.faceName, std::string("Arial"));
         QCOMPARE(overlays[1].colour, 0);
+        // New texts take the chosen font's style but stay black.
+        click(dialog, QStringLiteral("Add"));
+        QCOMPARE(overlays[2].font.weight, 700);
+        QCOMPARE(overlays[2].colour, 0);
+        dialog.canvas().overlays().overlays().pop_back();
 
         // Dragging moves it; the edit list gets both texts after a save.
         const QPoint from = overlays[0].rect().center();

@@ -335,6 +335,7 @@ void PhotoEditorDialog::chooseColour()
     if (!colour)
         return;
     canvas_.overlays().setColour(colourValue(*colour));
+    chosenColour_ = *colour;
     showColour();
     if (canvas_.overlays().selectedCount() > 0)
         edited();
@@ -344,7 +345,7 @@ void PhotoEditorDialog::showColour()
 {
     const int side = 16;
     QPixmap swatch(side, side);
-    swatch.fill(colourFromValue(canvas_.overlays().currentColour()));
+    swatch.fill(chosenColour_);
     QPainter painter(&swatch);
     painter.setPen(QColor(0x80, 0x80, 0x80));
     painter.drawRect(0, 0, side - 1, side - 1);

@@ -92,6 +92,8 @@ private:
     QListWidget* pictures_ = nullptr;
     FontChooser fontChooser_;
     ColourChooser colourChooser_;
+    // The colour the colour button shows: the last one chosen.
+    QColor chosenColour_ = Qt::black;
     bool closingByCancel_ = false;
     bool opening_ = false;
     bool showingText_ = false;
