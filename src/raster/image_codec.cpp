@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "raster/magick_support.h"
+#include "raster/vips_support.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -235,7 +236,9 @@ ImageProbe probeImage(const std::string& path)
     return result;
 }
 
-DecodedImage decodeImage(const std::string& path, QSize boundingSize)
+namespace {
+
+DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUseVips)
 {
     DecodedImage result;
     const std::string extension = imageExtension(path);
@@ -259,6 +262,26 @@ DecodedImage decodeImage(const std::string& path, QSize boundingSize)
         result.error = openFailure(path, "the file is empty");
         return result;
     }
+    const bool bounded = boundingSize.isValid() && !boundingSize.isEmpty();
+    if (mayUseVips && bounded && vipsDecodesCodec(codec)) {
+        // Reduced straight from the file, without the whole picture in memory. What libvips
+        // does not take is left to the decoder below, which reports its own reasons.
+        const QSize upright = vipsUprightSize(bytes, codec);
+        if (upright.isValid()) {
+            const std::string tooLarge = sizeLimitText(size_t(std::max(upright.width(), 0)),
+                                                       size_t(std::max(upright.height(), 0)));
+            if (!tooLarge.empty()) {
+                result.error = openFailure(path, tooLarge);
+                return result;
+            }
+            result.image = vipsDecodeCovering(bytes, codec, upright, boundingSize);
+            if (!result.image.isNull()) {
+                result.fullSize = upright;
+                return result;
+            }
+        }
+    }
+
     const Magick::Blob blob(bytes.data(), bytes.size());
     bytes = std::string();
 
@@ -300,6 +323,22 @@ DecodedImage decodeImage(const std::string& path, QSize boundingSize)
         return result;
     }
     return result;
+}
+
+} // namespace
+
+namespace raster_detail {
+
+DecodedImage decodeWithMagick(const std::string& path, QSize boundingSize)
+{
+    return decodeFile(path, boundingSize, false);
+}
+
+} // namespace raster_detail
+
+DecodedImage decodeImage(const std::string& path, QSize boundingSize)
+{
+    return decodeFile(path, boundingSize, true);
 }
 
 DecorationImage decodeDecoration(const std::string& path)

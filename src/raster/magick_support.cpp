@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "raster/raster_image.h"
+#include "raster/vips_support.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -227,6 +228,7 @@ namespace pictavo {
 void initializeRaster()
 {
     raster_detail::ensureMagick();
+    raster_detail::ensureVips();
 }
 
 } // namespace pictavo

@@ -80,10 +80,11 @@ std::string imageExtension(const std::string& path);
 // Decodes a picture in the format its extension names. A file that is not a valid picture of
 // that kind (missing, truncated, of another kind, too large) is a failure with an error text.
 //
-// With a valid boundingSize the decoder may return a reduced picture (JPEG files are decoded at
-// 1/2, 1/4 or 1/8 scale), but never one with less detail than the bound asks for: the result is
-// at least boundingSize in both directions, or the full picture when that is smaller. Callers
-// scale the result down to what they need. An invalid or empty boundingSize decodes full size.
+// With a valid boundingSize the decoder may return a reduced picture, but never one with less
+// detail than the bound asks for: the result is at least boundingSize in both directions, or the
+// full picture when that is smaller. Callers scale the result down to what they need. JPEG,
+// PNG, TIFF, WebP, HEIF and AVIF pictures are reduced while they are decoded, without the whole
+// picture in memory at any time. An invalid or empty boundingSize decodes full size.
 DecodedImage decodeImage(const std::string& path, QSize boundingSize = QSize());
 
 // Reads only the header of a picture and reports its upright size. It refuses what decodeImage
