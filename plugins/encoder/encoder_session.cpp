@@ -9,6 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -52,6 +53,10 @@ bool supportsPixelFormat(const AVCodec* codec, AVPixelFormat format)
 // only split a picture into slices wait for the slowest slice several times a frame; the
 // caller keeps one core busy rendering, so they get the others, and on a two-core machine
 // one thread: a slice worker that loses its core to the renderer stalls the whole frame.
+constexpr const char* kX264HdPreset = "medium";
+constexpr const char* kX265Preset = "fast";
+constexpr const char* kSvtAv1Preset = "8";
+
 int encoderThreads(const AVCodec* codec)
 {
     if (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_OTHER_THREADS))
@@ -60,6 +65,30 @@ int encoderThreads(const AVCodec* codec)
         return 1;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 2 ? static_cast<int>(std::min(cores - 1, 16u)) : 1;
+}
+
+// Encoder settings chosen for picture quality per second of encoding on slideshow material
+// (still pictures, slow moves, soft transitions), measured against the rendered frames.
+AVDictionary* videoEncoderOptions(const AVCodec* codec, const EncoderSettings& st,
+                                  const char* container)
+{
+    AVDictionary* options = nullptr;
+    const bool hd = st.width * st.height >= 1280 * 720;
+    if (codec->id == AV_CODEC_ID_H264 && std::strcmp(codec->name, "libx264") == 0) {
+        av_dict_set(&options, "preset", hd ? kX264HdPreset : "medium", 0);
+        // Small phones (3GP) decode baseline only; standard-definition players take main;
+        // every HD player takes high.
+        const bool small = std::strcmp(container, "3gp") == 0 || std::strcmp(container, "3g2") == 0;
+        av_dict_set(&options, "profile", small ? "baseline" : hd ? "high" : "main", 0);
+    } else if (std::strcmp(codec->name, "libx265") == 0) {
+        av_dict_set(&options, "preset", kX265Preset, 0);
+        av_dict_set(&options, "x265-params", "log-level=error", 0);
+    } else if (std::strcmp(codec->name, "libsvtav1") == 0) {
+        av_dict_set(&options, "preset", kSvtAv1Preset, 0);
+        // The encoder's own start-up report would fill the program's log; errors stay.
+        setenv("SVT_LOG", "1", 0);
+    }
+    return options;
 }
 
 std::string rateText(AVRational rate)
@@ -204,14 +233,7 @@ int EncoderSession::openVideo(std::string& error)
     if (output_->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
-    AVDictionary* options = nullptr;
-    if (codec->id == AV_CODEC_ID_H264 && std::strcmp(codec->name, "libx264") == 0) {
-        av_dict_set(&options, "preset", "medium", 0);
-        // Small phones (3GP) decode baseline only; other players take main.
-        const bool small = std::strcmp(output_->oformat->name, "3gp") == 0 ||
-                           std::strcmp(output_->oformat->name, "3g2") == 0;
-        av_dict_set(&options, "profile", small ? "baseline" : "main", 0);
-    }
+    AVDictionary* options = videoEncoderOptions(codec, st, output_->oformat->name);
     const int ret = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (ret < 0) {

@@ -86,6 +86,17 @@ const AVCodec* findVideoEncoder(const std::string& name, const AVOutputFormat* f
             return codec;
         return avcodec_find_encoder(AV_CODEC_ID_H264);
     }
+    if (isOneOf(name, {"h265", "hevc", "libx265", "x265"})) {
+        // Players of the Apple family open HEVC in MP4 only under the hvc1 tag.
+        if (isMovFamily(format))
+            tag = MKTAG('h', 'v', 'c', '1');
+        return encoderOfType("libx265", AVMEDIA_TYPE_VIDEO);
+    }
+    if (isOneOf(name, {"av1", "libsvtav1", "svt-av1", "svtav1"})) {
+        if (const AVCodec* codec = encoderOfType("libsvtav1", AVMEDIA_TYPE_VIDEO))
+            return codec;
+        return encoderOfType("libaom-av1", AVMEDIA_TYPE_VIDEO);
+    }
     // The MP4 family (and 3GP players) take baseline H.263 only.
     if (isOneOf(name, {"h263p", "h263+"}))
         return encoderOfType(isMovFamily(format) ? "h263" : "h263p", AVMEDIA_TYPE_VIDEO);
@@ -103,6 +114,8 @@ const AVCodec* findAudioEncoder(const std::string& name)
     }
     if (isOneOf(name, {"mp2", "libtwolame", "mp2fixed"}))
         return encoderOfType("mp2", AVMEDIA_TYPE_AUDIO);
+    if (isOneOf(name, {"opus", "libopus"}))
+        return encoderOfType("libopus", AVMEDIA_TYPE_AUDIO);
     if (isOneOf(name, {"libamr_nb", "amr_nb", "libopencore_amrnb"}))
         return encoderOfType("libopencore_amrnb", AVMEDIA_TYPE_AUDIO);
     return encoderOfType(name.c_str(), AVMEDIA_TYPE_AUDIO);
@@ -133,6 +146,8 @@ const AVOutputFormat* findContainer(const std::string& path)
         return av_guess_format("avi", nullptr, nullptr);
     if (ext == "mkv")
         return av_guess_format("matroska", nullptr, nullptr);
+    if (ext == "webm")
+        return av_guess_format("webm", nullptr, nullptr);
     const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
     // Only containers that carry both video and audio are of use.
     if (format && format->video_codec != AV_CODEC_ID_NONE &&

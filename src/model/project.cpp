@@ -271,9 +271,18 @@ int Project::totalSeconds() const
 void Project::sizeCheck()
 {
     refreshSizeEstimate();
-    if (outputProfiles_->currentProfile() != nullptr && estimatedSizeMB_ > kSizeWarningMB)
+    const OutputProfile* profile = outputProfiles_->currentProfile();
+    if (profile != nullptr && profile->discLimit() && estimatedSizeMB_ > kSizeWarningMB)
         notifier().showMessage("Length Is over 4000M! Please delete some Image or change Image "
                                "display time in Preference Screen!");
+}
+
+bool Project::overHardLimit() const
+{
+    const OutputProfile* profile = outputProfiles_->currentProfile();
+    if (profile != nullptr && !profile->discLimit())
+        return false;
+    return estimatedSizeMB_ > kHardSizeLimitMB;
 }
 
 void Project::refreshSizeEstimate()

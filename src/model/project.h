@@ -93,12 +93,12 @@ public:
     int totalSeconds() const;
     float estimatedSizeMB() const { return estimatedSizeMB_; }
     // Refreshes totalFrames and, when an output profile is selected, estimatedSizeMB from its
-    // bit rates; warns when the estimate is above 4000 MB.
+    // bit rates; warns when the estimate is above 4000 MB and the profile has a disc limit.
     void sizeCheck();
     // The same refresh without the warning (undo and redo restore a state the user has seen).
     void refreshSizeEstimate();
-    // estimatedSizeMB > 4500.
-    bool overHardLimit() const { return estimatedSizeMB_ > kHardSizeLimitMB; }
+    // estimatedSizeMB > 4500, for an output profile with a disc limit (or none selected).
+    bool overHardLimit() const;
 
     // Folders, preferences and fixed paths.
     ProjectFolders& folders() { return folders_; }

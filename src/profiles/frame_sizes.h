@@ -14,7 +14,8 @@ struct FrameSize {
 };
 
 // The fixed vocabulary of frame sizes, in look-up order ("720x480" first).
-extern const std::array<FrameSize, 22> kFrameSizes;
+inline constexpr int kFrameSizeCount = 29;
+extern const std::array<FrameSize, kFrameSizeCount> kFrameSizes;
 
 // The entry whose text equals the given text exactly (first match wins); nullptr when the text
 // names no usable frame size.

@@ -106,6 +106,7 @@ bool OutputProfile::loadFile(const std::string& path)
     descS_ = document.attribute("desc_s");
     descL_ = document.attribute("desc_l");
     listIndex_ = decimalValue(document.attribute("list_index"));
+    discLimit_ = document.attribute("disc_limit") != "none";
 
     if (!document.findElement("parameters") || !document.enterElement()) {
         return false;

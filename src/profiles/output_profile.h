@@ -96,6 +96,10 @@ public:
     const std::string& descS() const { return descS_; }
     // Position of the profile within its group (0 first).
     int listIndex() const { return listIndex_; }
+    // Whether the size estimate's limits apply (videos meant for discs, and every profile that
+    // does not say otherwise). A profile whose format element carries disc_limit="none" makes
+    // files of any size: its estimate is shown but neither warned about nor refused.
+    bool discLimit() const { return discLimit_; }
 
     // Whole kilobits per second of the bit rates in force (decimal conversion of their texts).
     int videoBitrateValue() const;
@@ -110,6 +114,7 @@ private:
     std::string descL_;
     std::string descS_;
     int listIndex_ = 0;
+    bool discLimit_ = true;
 };
 
 // What a frame-rate text means for the TV system: "29.97" selects NTSC timing, "25" PAL

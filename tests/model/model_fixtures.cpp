@@ -26,7 +26,8 @@ bool writePicture(const std::string& path, QSize size, QColor colour)
     return image.save(QString::fromStdString(path));
 }
 
-bool writeCatalogue(const std::string& applicationFolder, int videoKbps, int audioKbps)
+bool writeCatalogue(const std::string& applicationFolder, int videoKbps, int audioKbps,
+                    const std::string& formatExtra)
 {
     const std::string base = applicationFolder + "/profile/avoutput";
     if (!QDir().mkpath(QString::fromStdString(base + "/players")))
@@ -42,10 +43,10 @@ bool writeCatalogue(const std::string& applicationFolder, int videoKbps, int aud
     const std::string profile =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<output_profile>\r\n"
         "<format format=\"dvd\" ext=\"mpg\" desc_s=\"Test\" desc_l=\"Test profile\" "
-        "list_index=\"0\"/>\r\n<parameters>\r\n<video>\r\n" +
-        parameter("codec", "mpeg2video") + parameter("size", "720x576") +
-        parameter("bitrate", std::to_string(videoKbps)) + parameter("framerate", "25") +
-        "</video>\r\n<audio>\r\n" + parameter("codec", "mp2") +
+        "list_index=\"0\"" +
+        formatExtra + "/>\r\n<parameters>\r\n<video>\r\n" + parameter("codec", "mpeg2video") +
+        parameter("size", "720x576") + parameter("bitrate", std::to_string(videoKbps)) +
+        parameter("framerate", "25") + "</video>\r\n<audio>\r\n" + parameter("codec", "mp2") +
         parameter("bitrate", std::to_string(audioKbps)) + parameter("samplerate", "48000") +
         parameter("channel", "2") + "</audio>\r\n</parameters>\r\n</output_profile>\r\n";
     return writeFile(base + "/profile_group.xml", group) &&

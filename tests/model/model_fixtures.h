@@ -20,6 +20,8 @@ bool writePicture(const std::string& path, QSize size, QColor colour = QColor(20
 
 // Writes a one-group output profile catalogue under an application folder whose selected
 // profile has the given bit rates (kilobits per second).
-bool writeCatalogue(const std::string& applicationFolder, int videoKbps, int audioKbps);
+// formatExtra goes into the profile's format element as it stands (" disc_limit=\"none\"").
+bool writeCatalogue(const std::string& applicationFolder, int videoKbps, int audioKbps,
+                    const std::string& formatExtra = {});
 
 } // namespace pictavo::test

@@ -141,9 +141,9 @@ protected:
     }
     void TearDown() override { installNotifier(previous_); }
 
-    void loadCatalogue(int videoKbps, int audioKbps)
+    void loadCatalogue(int videoKbps, int audioKbps, const std::string& formatExtra = {})
     {
-        ASSERT_TRUE(test::writeCatalogue(folder_.path(), videoKbps, audioKbps));
+        ASSERT_TRUE(test::writeCatalogue(folder_.path(), videoKbps, audioKbps, formatExtra));
         ASSERT_TRUE(catalogue_.load(folder_.path()));
         ASSERT_NE(catalogue_.currentProfile(), nullptr);
     }
@@ -225,6 +225,16 @@ TEST_F(ProjectSizeCheck, WarningAndHardLimitBoundaries)
         }
         EXPECT_EQ(project_.overHardLimit(), c.overHardLimit);
     }
+}
+
+TEST_F(ProjectSizeCheck, AProfileWithoutDiscLimitIsEstimatedButNeverWarnedOrRefused)
+{
+    loadCatalogue(1, 0, " disc_limit=\"none\"");
+    addShow("Long", 35108583);
+    project_.sizeCheck();
+    EXPECT_NEAR(project_.estimatedSizeMB(), 4500.001f, 0.001);
+    EXPECT_TRUE(messages_.messages().empty());
+    EXPECT_FALSE(project_.overHardLimit());
 }
 
 TEST_F(ProjectSizeCheck, ApplyingDefaultsRetimesAndChecks)

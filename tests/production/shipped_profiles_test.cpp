@@ -47,15 +47,18 @@ std::string profileCaseName(const testing::TestParamInfo<int>& info)
 // What the probe calls the profiles' codecs and containers.
 std::string codedVideoName(const std::string& profileCodec)
 {
-    static const std::map<std::string, std::string> names{
-        {"libx264", "h264"}, {"xvid", "mpeg4"}, {"h263", "h263"}};
+    static const std::map<std::string, std::string> names{{"libx264", "h264"},
+                                                          {"xvid", "mpeg4"},
+                                                          {"h263", "h263"},
+                                                          {"libx265", "hevc"},
+                                                          {"libsvtav1", "av1"}};
     const auto found = names.find(profileCodec);
     return found != names.end() ? found->second : profileCodec;
 }
 
 std::string codedAudioName(const std::string& profileCodec)
 {
-    return profileCodec;
+    return profileCodec == "libopus" ? "opus" : profileCodec;
 }
 
 std::string demuxerPart(const std::string& extension)
@@ -148,8 +151,10 @@ TEST_P(ShippedProfileRun, WritesEveryFrameWithTheProfilesFormat)
     EXPECT_EQ(p.audioCodec, codedAudioName(profile->currentText(Id::AudioCodec)));
     EXPECT_EQ(p.sampleRate, decimalValue(profile->currentText(Id::AudioSampleRate)));
     EXPECT_EQ(p.channels, decimalValue(profile->currentText(Id::AudioChannels)));
-    ASSERT_GT(p.audioFrameSize, 0);
-    EXPECT_NEAR(p.audioSeconds(), p.videoSeconds(), double(p.audioFrameSize) / p.sampleRate);
+    // WebM does not record Opus's frame size; Opus frames are 20 ms.
+    const int audioFrameSize = p.audioCodec == "opus" ? p.sampleRate / 50 : p.audioFrameSize;
+    ASSERT_GT(audioFrameSize, 0);
+    EXPECT_NEAR(p.audioSeconds(), p.videoSeconds(), double(audioFrameSize) / p.sampleRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedProfileRun, testing::ValuesIn(shippedProfileIndices()),

@@ -297,9 +297,12 @@ TEST(ProfileValues, FrameRateSelectsTheTvSystemOnlyForExactTexts)
 
 TEST(FrameSizes, VocabularyTextsNameTheirOwnSizes)
 {
-    ASSERT_EQ(kFrameSizes.size(), 22u);
+    // The original 22 sizes keep their places; the HD, upright and square sizes follow.
+    ASSERT_EQ(kFrameSizes.size(), 29u);
     EXPECT_EQ(kFrameSizes.front().text, "720x480");
-    EXPECT_EQ(kFrameSizes.back().text, "160x112");
+    EXPECT_EQ(kFrameSizes[21].text, "160x112");
+    EXPECT_EQ(kFrameSizes[22].text, "1280x720");
+    EXPECT_EQ(kFrameSizes.back().text, "1080x1080");
     for (const FrameSize& size : kFrameSizes) {
         EXPECT_EQ(size.text, std::to_string(size.width) + "x" + std::to_string(size.height));
         EXPECT_EQ(findFrameSize(size.text), &size);
@@ -312,7 +315,12 @@ TEST(FrameSizes, LookUpIsByExactText)
     ASSERT_NE(qcif, nullptr);
     EXPECT_EQ(qcif->width, 176);
     EXPECT_EQ(qcif->height, 144);
-    for (const char* text : {"720X480", " 720x480", "720x480 ", "720*480", "1920x1080", ""}) {
+    const FrameSize* upright = findFrameSize("1080x1920");
+    ASSERT_NE(upright, nullptr);
+    EXPECT_EQ(upright->width, 1080);
+    EXPECT_EQ(upright->height, 1920);
+    for (const char* text : {"720X480", " 720x480", "720x480 ", "720*480", "1920X1080", "1920x1088",
+                             "4096x2160", ""}) {
         EXPECT_EQ(findFrameSize(text), nullptr) << text;
     }
 }

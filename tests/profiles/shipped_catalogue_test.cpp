@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -62,12 +63,16 @@ TEST_F(ShippedCatalogueTest, EveryProfileFileIsInItsGroupInListOrder)
 TEST_F(ShippedCatalogueTest, EveryValueIsUsable)
 {
     // Codec texts the encoder can turn into an encoder of the system's FFmpeg.
-    const std::set<std::string> videoCodecs = {"mpeg2video", "mpeg1video", "mpeg4",
-                                               "libx264",    "xvid",       "h263"};
-    const std::set<std::string> audioCodecs = {"mp2", "aac", "mp3"};
+    const std::set<std::string> videoCodecs = {"mpeg2video", "mpeg1video", "mpeg4",   "libx264",
+                                               "xvid",       "h263",       "libx265", "libsvtav1"};
+    const std::set<std::string> audioCodecs = {"mp2", "aac", "mp3", "libopus"};
     const std::set<std::string> sampleRates = {"22050", "44100", "48000"};
     const std::set<std::string> channels = {"1", "2"};
-    const std::set<std::string> extensions = {"mpg", "mp4", "avi", "3gp"};
+    const std::set<std::string> extensions = {"mpg", "mp4", "avi", "3gp", "webm"};
+    // Rates the disc and older profiles use pick a TV system; the HD profiles also offer whole
+    // rates, which render that many frames per second of slideshow time.
+    const std::set<std::string> wholeRates = {"30", "50"};
+    const std::set<std::string> ntscFamilyRates = {"59.94"};
 
     for (const ProfileGroup& group : catalogue_.groups()) {
         for (const OutputProfile& profile : group.profiles()) {
@@ -100,7 +105,12 @@ TEST_F(ShippedCatalogueTest, EveryValueIsUsable)
                         EXPECT_TRUE(isWholeNumber(text)) << text;
                         break;
                     case ProfileParameterId::VideoFrameRate:
-                        EXPECT_NE(frameRateTiming(text), FrameRateTiming::Unchanged) << text;
+                        if (profile.discLimit())
+                            EXPECT_NE(frameRateTiming(text), FrameRateTiming::Unchanged) << text;
+                        else
+                            EXPECT_TRUE(frameRateTiming(text) != FrameRateTiming::Unchanged ||
+                                        wholeRates.count(text) || ntscFamilyRates.count(text))
+                                << text;
                         break;
                     case ProfileParameterId::AudioCodec:
                         EXPECT_EQ(audioCodecs.count(text), 1u) << text;
@@ -115,6 +125,42 @@ TEST_F(ShippedCatalogueTest, EveryValueIsUsable)
                 }
             }
         }
+    }
+}
+
+TEST_F(ShippedCatalogueTest, HdProfilesFollowTheOriginalOnesWithoutDiscLimit)
+{
+    const ProfileGroup* group = catalogue_.currentGroup();
+    ASSERT_NE(group, nullptr);
+    const std::vector<std::string> hd = {
+        "HD 720p (H.264, AAC) MP4",
+        "Full HD 1080p (H.264, AAC) MP4",
+        "Full HD 1080p (H.265/HEVC, AAC) MP4",
+        "4K UHD (H.265/HEVC, AAC) MP4",
+        "Full HD 1080p (AV1 with SVT-AV1, Opus) WebM",
+        "Phone portrait 1080x1920 (H.264, AAC) MP4",
+        "Square 1080x1080 (H.264, AAC) MP4",
+    };
+    ASSERT_EQ(group->profileCount(), 9 + static_cast<int>(hd.size()));
+    for (int i = 0; i < 9; ++i) {
+        // Every original profile keeps the disc limit and a frame rate that picks a TV system.
+        EXPECT_TRUE(group->profileAt(i)->discLimit()) << group->profileAt(i)->descL();
+        EXPECT_LE(
+            findFrameSize(group->profileAt(i)->currentText(ProfileParameterId::VideoSize))->height,
+            576);
+    }
+    for (std::size_t k = 0; k < hd.size(); ++k) {
+        const OutputProfile* profile = group->profileAt(9 + static_cast<int>(k));
+        EXPECT_EQ(profile->descS(), hd[k]);
+        EXPECT_FALSE(profile->discLimit()) << hd[k];
+        // The long description names the frame size and the frame rate in force.
+        EXPECT_NE(profile->descL().find(profile->currentText(ProfileParameterId::VideoSize)),
+                  std::string::npos)
+            << profile->descL();
+        EXPECT_NE(profile->descL().find(profile->currentText(ProfileParameterId::VideoFrameRate) +
+                                        " fps"),
+                  std::string::npos)
+            << profile->descL();
     }
 }
 
