@@ -91,16 +91,28 @@ protected:
     static void SetUpTestSuite() { profileCatalogue().load(testApplicationFolder()); }
 };
 
-TEST_P(ShippedProfileRun, WritesEveryFrameWithTheProfilesFormat)
+// Renders three photos with the profile at position index (with another frame rate when
+// frameRate is given) and checks the file.
+void checkProfileRun(int index, const std::string& frameRate = {})
 {
     ProfileGroup* group = profileCatalogue().currentGroup();
     ASSERT_NE(group, nullptr);
-    group->setCurrentProfile(GetParam());
-    const OutputProfile* profile = profileCatalogue().currentProfile();
+    group->setCurrentProfile(index);
+    OutputProfile* profile = group->profileAt(index);
     ASSERT_NE(profile, nullptr);
+    const std::string shippedRate = profile->currentText(Id::VideoFrameRate);
+    if (!frameRate.empty())
+        profile->parameter(Id::VideoFrameRate).selectByText(frameRate);
+    ASSERT_TRUE(frameRate.empty() || profile->currentText(Id::VideoFrameRate) == frameRate);
+    // The shipped value comes back for the other cases.
+    struct Restore {
+        OutputProfile* profile;
+        std::string rate;
+        ~Restore() { profile->parameter(Id::VideoFrameRate).selectByText(rate); }
+    } restore{profile, shippedRate};
 
-    const StepChoice first = kChoices[(2 * GetParam()) % kChoiceCount];
-    const StepChoice second = kChoices[(2 * GetParam() + 1) % kChoiceCount];
+    const StepChoice first = kChoices[(2 * index) % kChoiceCount];
+    const StepChoice second = kChoices[(2 * index + 1) % kChoiceCount];
     TempDir dir;
     TestPhoto opening;
     opening.motion = 8;
@@ -155,6 +167,27 @@ TEST_P(ShippedProfileRun, WritesEveryFrameWithTheProfilesFormat)
     const int audioFrameSize = p.audioCodec == "opus" ? p.sampleRate / 50 : p.audioFrameSize;
     ASSERT_GT(audioFrameSize, 0);
     EXPECT_NEAR(p.audioSeconds(), p.videoSeconds(), double(audioFrameSize) / p.sampleRate);
+}
+
+TEST_P(ShippedProfileRun, WritesEveryFrameWithTheProfilesFormat)
+{
+    checkProfileRun(GetParam());
+}
+
+// Whole rates the HD profiles offer render that many frames per second of slideshow time.
+class WholeRateRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() { profileCatalogue().load(testApplicationFolder()); }
+};
+
+TEST_F(WholeRateRun, FiftyFramesASecond)
+{
+    const ProfileGroup* group = profileCatalogue().currentGroup();
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < group->profileCount(); ++i)
+        if (group->profileAt(i)->descS() == "HD 720p (H.264, AAC) MP4")
+            return checkProfileRun(i, "50");
+    FAIL() << "no HD 720p profile";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedProfileRun, testing::ValuesIn(shippedProfileIndices()),
