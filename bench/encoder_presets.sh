@@ -50,7 +50,9 @@ encode() {
     start=$(now)
     ffmpeg -loglevel error -nostdin -y -i "$work/$name.y4m" "$@" -an "$out"
     seconds=$(since "$start")
-    ssim=$(ffmpeg -nostdin -i "$out" -i "$work/$name.y4m" -lavfi ssim -f null - 2>&1 |
+    # Frames are paired by their number, whatever time base the container keeps.
+    ssim=$(ffmpeg -nostdin -i "$out" -i "$work/$name.y4m" \
+        -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]ssim" -f null - 2>&1 |
         sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -n 1)
     size=$(stat -c %s "$out")
     awk -v n="$name" -v l="$label" -v s="$seconds" -v f="$frames" -v q="$ssim" -v b="$size" \
@@ -58,20 +60,23 @@ encode() {
                  n, l, s, f / s, q, b / 1048576 }'
 }
 
+# CODECS: which of x264 x265 av1 uhd to measure (default all).
+codecs=" ${CODECS:-x264 x265 av1 uhd} "
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 render "Full HD 1080p (H.264, AAC) MP4" 1080p 7
-for preset in veryfast faster medium slow; do
+[[ $codecs == *" x264 "* ]] && for preset in veryfast faster medium slow; do
     encode 1080p "x264 $preset 8000k" mp4 -c:v libx264 -preset "$preset" -profile:v high \
         -b:v 8000k
 done
-for preset in veryfast faster fast medium; do
+[[ $codecs == *" x265 "* ]] && for preset in veryfast faster fast medium; do
     encode 1080p "x265 $preset 5000k" mp4 -c:v libx265 -preset "$preset" \
         -x265-params log-level=error -b:v 5000k
 done
-for preset in 12 10 8 6; do
+[[ $codecs == *" av1 "* ]] && for preset in 12 10 8 6; do
     SVT_LOG=1 encode 1080p "svt-av1 $preset 3500k" webm -c:v libsvtav1 -preset "$preset" \
         -b:v 3500k
 done
+[[ $codecs == *" uhd "* ]] || exit 0
 render "4K UHD (H.265/HEVC, AAC) MP4" 2160p 3
 for preset in ultrafast veryfast faster fast; do
     encode 2160p "x265 $preset 20000k" mp4 -c:v libx265 -preset "$preset" \

@@ -53,9 +53,9 @@ bool supportsPixelFormat(const AVCodec* codec, AVPixelFormat format)
 // only split a picture into slices wait for the slowest slice several times a frame; the
 // caller keeps one core busy rendering, so they get the others, and on a two-core machine
 // one thread: a slice worker that loses its core to the renderer stalls the whole frame.
-constexpr const char* kX264HdPreset = "medium";
-constexpr const char* kX265Preset = "fast";
-constexpr const char* kSvtAv1Preset = "8";
+constexpr const char* kX264HdPreset = "faster";
+constexpr const char* kX265Preset = "faster";
+constexpr const char* kSvtAv1Preset = "10";
 
 int encoderThreads(const AVCodec* codec)
 {

@@ -7,6 +7,7 @@
 #include "core/auto_reset_event.h"
 #include "core/decimal.h"
 #include "production/produce_video.h"
+#include "profiles/frame_sizes.h"
 #include "profiles/profile_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,14 @@ void checkProfileRun(int index, const std::string& frameRate = {})
     photo2.height = 640;
     photo2.transition = second.transition;
     photo2.motion = second.motion;
-    const auto slideshow = makeTestSlideshow(dir, {opening, photo1, photo2}, profile->ext());
+    // HD frames cost far more to encode: one later photo is enough to check their files.
+    const FrameSize* size = findFrameSize(profile->currentText(Id::VideoSize));
+    ASSERT_NE(size, nullptr);
+    const bool hd = size->width * size->height > 960 * 540;
+    std::vector<TestPhoto> photos{opening, photo1};
+    if (!hd)
+        photos.push_back(photo2);
+    const auto slideshow = makeTestSlideshow(dir, photos, profile->ext());
 
     std::vector<int> progress;
     ProductionRequest request;
@@ -137,7 +145,7 @@ void checkProfileRun(int index, const std::string& frameRate = {})
     // One second of opening, then 1 s of transition and 1 s of display for each later photo;
     // "29.97" runs at 29 frames per second of slideshow time.
     const int fps = decimalValue(profile->currentText(Id::VideoFrameRate));
-    const int frames = fps * (1 + 2 + 2);
+    const int frames = fps * (1 + 2 * (static_cast<int>(photos.size()) - 1));
     ASSERT_EQ(static_cast<int>(progress.size()), frames);
     for (std::size_t i = 1; i < progress.size(); ++i)
         EXPECT_LE(progress[i - 1], progress[i]);
