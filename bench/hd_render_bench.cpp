@@ -152,7 +152,10 @@ void transitionCases(benchmark::internal::Benchmark* bench)
     for (int type = 0; type < kConcreteTransitionCount; ++type)
         bench->Args({type, 1920, 1080});
 }
-BENCHMARK(BM_TransitionFrames)->Apply(transitionCases)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransitionFrames)
+    ->Apply(transitionCases)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -66,6 +66,9 @@ const BenchProfile kProfiles[] = {
     {"H264Mp4", "H.264 MP4 tablet",
      "-c:v libx264 -preset medium -profile:v main -b:v 2000k "
      "-c:a aac -b:a 160k -ar 48000 -ac 2 -f mp4"},
+    {"FullHdH264", "Full HD 1080p (H.264, AAC) MP4",
+     "-c:v libx264 -preset medium -profile:v high -b:v 8000k "
+     "-c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4"},
 };
 
 // PICTAVO_BENCH_ROUNDS: how many times the production run and its floor run, in turn

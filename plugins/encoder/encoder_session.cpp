@@ -53,8 +53,9 @@ bool supportsPixelFormat(const AVCodec* codec, AVPixelFormat format)
 // only split a picture into slices wait for the slowest slice several times a frame; the
 // caller keeps one core busy rendering, so they get the others, and on a two-core machine
 // one thread: a slice worker that loses its core to the renderer stalls the whole frame.
-constexpr const char* kX264HdPreset = "faster";
-constexpr const char* kX265Preset = "faster";
+constexpr const char* kX265Preset = "medium";
+// 4K frames are four times the work; the faster preset loses almost nothing there.
+constexpr const char* kX265UhdPreset = "veryfast";
 constexpr const char* kSvtAv1Preset = "10";
 
 int encoderThreads(const AVCodec* codec)
@@ -75,13 +76,14 @@ AVDictionary* videoEncoderOptions(const AVCodec* codec, const EncoderSettings& s
     AVDictionary* options = nullptr;
     const bool hd = st.width * st.height >= 1280 * 720;
     if (codec->id == AV_CODEC_ID_H264 && std::strcmp(codec->name, "libx264") == 0) {
-        av_dict_set(&options, "preset", hd ? kX264HdPreset : "medium", 0);
+        av_dict_set(&options, "preset", "medium", 0);
         // Small phones (3GP) decode baseline only; standard-definition players take main;
         // every HD player takes high.
         const bool small = std::strcmp(container, "3gp") == 0 || std::strcmp(container, "3g2") == 0;
         av_dict_set(&options, "profile", small ? "baseline" : hd ? "high" : "main", 0);
     } else if (std::strcmp(codec->name, "libx265") == 0) {
-        av_dict_set(&options, "preset", kX265Preset, 0);
+        const bool uhd = st.width * st.height > 2560 * 1440;
+        av_dict_set(&options, "preset", uhd ? kX265UhdPreset : kX265Preset, 0);
         av_dict_set(&options, "x265-params", "log-level=error", 0);
     } else if (std::strcmp(codec->name, "libsvtav1") == 0) {
         av_dict_set(&options, "preset", kSvtAv1Preset, 0);
@@ -554,6 +556,8 @@ int EncoderSession::sendAndWrite(AVCodecContext* codec, AVStream* stream, const 
             }
             audioWritten_ += packet->duration > 0 ? packet->duration : audioFrameSize_;
         }
+        if (codec == video_.get())
+            repairDecodeTime(*packet);
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         {
@@ -568,6 +572,18 @@ int EncoderSession::sendAndWrite(AVCodecContext* codec, AVStream* stream, const 
             return kEncoderOutputFailed;
         }
     }
+}
+
+void EncoderSession::repairDecodeTime(AVPacket& packet)
+{
+    // FFmpeg's libx265 wrapper can hand out a packet whose decode time was never set (seen
+    // with videos of a few frames): a value far from the presentation time, or after it. Such
+    // a packet gets its presentation time as decode time, as in a stream without reordering;
+    // real reordering delays are a few frames.
+    constexpr int64_t kMostReorderFrames = 64;
+    if (packet.pts != AV_NOPTS_VALUE && (packet.dts == AV_NOPTS_VALUE || packet.dts > packet.pts ||
+                                         packet.pts - packet.dts > kMostReorderFrames))
+        packet.dts = packet.pts;
 }
 
 int EncoderSession::finish(std::string& error)

@@ -37,6 +37,8 @@ public:
     int finish(std::string& error);
 
 private:
+    // Mends an impossible decode time of a video packet (in the codec's time base).
+    static void repairDecodeTime(AVPacket& packet);
     int openVideo(std::string& error);
     int openAudio(std::string& note, std::string& error);
     int openFile(std::string& error);
