@@ -266,15 +266,16 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
     if (mayUseVips && bounded && vipsDecodesCodec(codec)) {
         // Reduced straight from the file, without the whole picture in memory. What libvips
         // does not take is left to the decoder below, which reports its own reasons.
-        const QSize upright = vipsUprightSize(bytes, codec);
-        if (upright.isValid()) {
+        const VipsHeader header = vipsReadHeader(bytes, codec);
+        if (header.ok()) {
+            const QSize upright = header.upright();
             const std::string tooLarge = sizeLimitText(size_t(std::max(upright.width(), 0)),
                                                        size_t(std::max(upright.height(), 0)));
             if (!tooLarge.empty()) {
                 result.error = openFailure(path, tooLarge);
                 return result;
             }
-            result.image = vipsDecodeCovering(bytes, codec, upright, boundingSize);
+            result.image = vipsDecodeCovering(bytes, codec, header, boundingSize);
             if (!result.image.isNull()) {
                 result.fullSize = upright;
                 return result;

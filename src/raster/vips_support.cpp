@@ -146,14 +146,7 @@ QImage copyToQImage(VipsImage* image)
     return view.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-// The picture's header: its size as stored and whether its orientation turns it on its side.
-struct Header {
-    QSize stored;
-    bool sideways = false;
-    bool ok() const { return stored.isValid(); }
-};
-
-Header readHeader(const std::string& bytes)
+VipsHeader readHeader(const std::string& bytes)
 {
     // Only the header is read here; the pixels are decoded on demand, which this never asks.
     ImagePtr image(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
@@ -171,9 +164,17 @@ int ceilDiv(int value, int divisor)
     return (value + divisor - 1) / divisor;
 }
 
-// Opens the picture for one pass from top to bottom that refuses missing data, reduced by the
-// decoder itself where it can (JPEG by 1/2, 1/4 or 1/8, WebP to any scale) while staying at
-// least target (in stored orientation).
+// Formats whose decoder reduces the picture while it decodes (JPEG by 1/2, 1/4 or 1/8, WebP to
+// any scale). The reduced picture is small and is what the caller gets, turned upright; the
+// caller's own scaling does the rest.
+bool reducesWhileDecoding(const std::string& codec)
+{
+    return codec == "JPEG" || codec == "WEBP";
+}
+
+// Opens the picture so that missing data is refused, reduced by the decoder itself where it can
+// while staying at least target (in stored orientation). Other formats are read once from top
+// to bottom, so that they can be shrunk as their rows arrive.
 ImagePtr openReduced(const std::string& bytes, const std::string& codec, QSize stored, QSize target)
 {
     const void* data = bytes.data();
@@ -184,16 +185,14 @@ ImagePtr openReduced(const std::string& bytes, const std::string& codec, QSize s
         while (shrink > 1 && (ceilDiv(stored.width(), shrink) < target.width() ||
                               ceilDiv(stored.height(), shrink) < target.height()))
             shrink /= 2;
-        image =
-            vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                       VIPS_FAIL_ON_TRUNCATED, "shrink", shrink, nullptr);
+        image = vips_image_new_from_buffer(data, size, "", "fail_on", VIPS_FAIL_ON_TRUNCATED,
+                                           "shrink", shrink, nullptr);
     } else if (codec == "WEBP") {
         // A pixel to spare against the decoder's rounding.
         const double scale = std::min(1.0, std::max(double(target.width() + 1) / stored.width(),
                                                     double(target.height() + 1) / stored.height()));
-        image =
-            vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                       VIPS_FAIL_ON_TRUNCATED, "scale", scale, nullptr);
+        image = vips_image_new_from_buffer(data, size, "", "fail_on", VIPS_FAIL_ON_TRUNCATED,
+                                           "scale", scale, nullptr);
     } else {
         image = vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL,
                                            "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
@@ -221,18 +220,17 @@ bool vipsDecodesCodec(const std::string& codec)
     return gStarted && !loaderFor(codec).empty();
 }
 
-QSize vipsUprightSize(const std::string& bytes, const std::string& codec)
+VipsHeader vipsReadHeader(const std::string& bytes, const std::string& codec)
 {
     if (!vipsDecodesCodec(codec) || !readsAs(bytes, codec))
         return {};
-    const Header header = readHeader(bytes);
-    return header.sideways ? header.stored.transposed() : header.stored;
+    return readHeader(bytes);
 }
 
-QImage vipsDecodeCovering(const std::string& bytes, const std::string& codec, QSize fullSize,
-                          QSize bound)
+QImage vipsDecodeCovering(const std::string& bytes, const std::string& codec,
+                          const VipsHeader& header, QSize bound)
 {
-    const Header header = readHeader(bytes);
+    const QSize fullSize = header.upright();
     if (!header.ok() || fullSize.isEmpty() || bound.isEmpty())
         return {};
     const double scale = std::min(1.0, std::max(double(bound.width()) / fullSize.width(),
@@ -240,17 +238,20 @@ QImage vipsDecodeCovering(const std::string& bytes, const std::string& codec, QS
     const QSize target(coveringSide(fullSize.width(), scale),
                        coveringSide(fullSize.height(), scale));
 
-    // The thumbnail operation of libvips would open the file itself, but it lets missing data
-    // pass; it gets the picture opened here instead. It turns the picture upright and shrinks it
-    // to fit inside target; both sides cover the bound, so the side that limits the fit still
-    // does.
     ImagePtr image =
         openReduced(bytes, codec, header.stored, header.sideways ? target.transposed() : target);
-    VipsImage* thumbnail = nullptr;
-    if (image && vips_thumbnail_image(image.get(), &thumbnail, target.width(), "height",
-                                      target.height(), "size", VIPS_SIZE_DOWN, nullptr) != 0)
-        thumbnail = nullptr;
-    image.reset(thumbnail);
+    if (image && reducesWhileDecoding(codec)) {
+        step(image, [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); });
+    } else if (image) {
+        // The thumbnail operation of libvips would open the file itself, but it lets missing
+        // data pass; it gets the picture opened here instead. It turns the picture upright and
+        // shrinks it to fit inside target; both sides cover the bound, so the side that limits
+        // the fit still does.
+        step(image, [&target](VipsImage* in, VipsImage** out) {
+            return vips_thumbnail_image(in, out, target.width(), "height", target.height(), "size",
+                                        VIPS_SIZE_DOWN, nullptr);
+        });
+    }
     QImage result;
     if (image && toEightBitRgb(image))
         result = copyToQImage(image.get());

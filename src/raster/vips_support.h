@@ -21,16 +21,25 @@ void ensureVips();
 // through libvips.
 bool vipsDecodesCodec(const std::string& codec);
 
-// The upright size of the picture in bytes as libvips reads its header; an invalid size when
-// libvips does not read the file as a picture of this codec.
-QSize vipsUprightSize(const std::string& bytes, const std::string& codec);
+// What libvips reads from the header of a picture: its size as stored and whether its
+// orientation turns it on its side.
+struct VipsHeader {
+    QSize stored;
+    bool sideways = false;
+    bool ok() const { return stored.isValid(); }
+    QSize upright() const { return sideways ? stored.transposed() : stored; }
+};
 
-// Decodes the picture in bytes (whose upright size is fullSize) reduced to the smallest size
-// that still covers bound in both directions, or at full size when that is smaller. Upright,
-// in screen colours, as Format_ARGB32 when the picture has alpha, otherwise Format_RGB32. Null
-// when libvips cannot decode the file (damaged data included).
-QImage vipsDecodeCovering(const std::string& bytes, const std::string& codec, QSize fullSize,
-                          QSize bound);
+// The header of the picture in bytes; not ok() when libvips does not read the file as a picture
+// of this codec.
+VipsHeader vipsReadHeader(const std::string& bytes, const std::string& codec);
+
+// Decodes the picture in bytes (with the header read above) reduced to a size that still covers
+// bound in both directions, or at full size when that is smaller. Upright, in screen colours,
+// as Format_ARGB32 when the picture has alpha, otherwise Format_RGB32. Null when libvips cannot
+// decode the file (damaged data included).
+QImage vipsDecodeCovering(const std::string& bytes, const std::string& codec,
+                          const VipsHeader& header, QSize bound);
 
 // decodeImage without libvips: every picture goes through ImageMagick, as before libvips took
 // over the bounded decodes. For comparing the two paths.
