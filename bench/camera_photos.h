@@ -19,11 +19,11 @@
 
 namespace pictavo::bench {
 
-inline std::vector<QString> writeCameraPhotos(const QString& folder, int count)
+// A photo-like picture: soft waves with a little sensor-like noise.
+inline QImage photoLikeImage(int width, int height, unsigned seed = 11)
 {
-    const std::string first = QDir(folder).filePath("photo_000.jpg").toStdString();
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    std::mt19937 random(11);
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(-6, 6);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -34,6 +34,13 @@ inline std::vector<QString> writeCameraPhotos(const QString& folder, int count)
                            std::clamp(int(140 + wave / 2) + noise(random), 0, 255));
         }
     }
+    return image;
+}
+
+inline std::vector<QString> writeCameraPhotos(const QString& folder, int count)
+{
+    const std::string first = QDir(folder).filePath("photo_000.jpg").toStdString();
+    const QImage image = photoLikeImage(4000, 3000);
     if (!saveImage(image, first).ok())
         std::abort();
     std::vector<QString> names{QString::fromStdString(first)};

@@ -1,6 +1,7 @@
 // Decoding speed of camera-sized photos: full size, bounded for thumbnails and frames, the
 // header check used when photos are added, and the editor's resampling and saving.
 
+#include "camera_photos.h"
 #include "raster/raster_image.h"
 
 #include <QFileInfo>
@@ -8,9 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -22,19 +21,7 @@ const std::string& photoPath()
     static QTemporaryDir dir;
     static const std::string path = [] {
         const std::string file = dir.filePath("photo.jpg").toStdString();
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> noise(-6, 6);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const double wave = 60.0 * std::sin(x / 170.0) * std::cos(y / 230.0);
-                const int r = std::clamp(int(120 + wave + x / 40) + noise(random), 0, 255);
-                const int g = std::clamp(int(100 - wave + y / 30) + noise(random), 0, 255);
-                const int b = std::clamp(int(140 + wave / 2) + noise(random), 0, 255);
-                line[x] = qRgb(r, g, b);
-            }
-        }
+        const QImage image = bench::photoLikeImage(4000, 3000, 7);
         if (!saveImage(image, file).ok())
             std::abort();
         return file;
