@@ -156,7 +156,8 @@ VipsHeader readHeader(const std::string& bytes)
         return {};
     }
     return {QSize(vips_image_get_width(image.get()), vips_image_get_height(image.get())),
-            vips_image_get_orientation_swap(image.get()) != FALSE};
+            vips_image_get_orientation_swap(image.get()) != FALSE,
+            vips_image_get_orientation(image.get()) > 1};
 }
 
 int ceilDiv(int value, int divisor)
@@ -173,29 +174,34 @@ bool reducesWhileDecoding(const std::string& codec)
 }
 
 // Opens the picture so that missing data is refused, reduced by the decoder itself where it can
-// while staying at least target (in stored orientation). Other formats are read once from top
-// to bottom, so that they can be shrunk as their rows arrive.
-ImagePtr openReduced(const std::string& bytes, const std::string& codec, QSize stored, QSize target)
+// while staying at least target (in stored orientation). Pictures are read once from top to
+// bottom (the quickest way, and other formats are shrunk as their rows arrive), except reduced
+// pictures that must be turned upright, which are read whole.
+ImagePtr openReduced(const std::string& bytes, const std::string& codec, const VipsHeader& header,
+                     QSize target)
 {
     const void* data = bytes.data();
     const size_t size = bytes.size();
+    const QSize stored = header.stored;
+    const VipsAccess access =
+        header.turned && reducesWhileDecoding(codec) ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL;
     VipsImage* image = nullptr;
     if (codec == "JPEG") {
         int shrink = 8;
         while (shrink > 1 && (ceilDiv(stored.width(), shrink) < target.width() ||
                               ceilDiv(stored.height(), shrink) < target.height()))
             shrink /= 2;
-        image = vips_image_new_from_buffer(data, size, "", "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                           "shrink", shrink, nullptr);
+        image = vips_image_new_from_buffer(data, size, "", "access", access, "fail_on",
+                                           VIPS_FAIL_ON_TRUNCATED, "shrink", shrink, nullptr);
     } else if (codec == "WEBP") {
         // A pixel to spare against the decoder's rounding.
         const double scale = std::min(1.0, std::max(double(target.width() + 1) / stored.width(),
                                                     double(target.height() + 1) / stored.height()));
-        image = vips_image_new_from_buffer(data, size, "", "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                           "scale", scale, nullptr);
+        image = vips_image_new_from_buffer(data, size, "", "access", access, "fail_on",
+                                           VIPS_FAIL_ON_TRUNCATED, "scale", scale, nullptr);
     } else {
-        image = vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL,
-                                           "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+        image = vips_image_new_from_buffer(data, size, "", "access", access, "fail_on",
+                                           VIPS_FAIL_ON_TRUNCATED, nullptr);
     }
     return ImagePtr(image);
 }
@@ -239,7 +245,7 @@ QImage vipsDecodeCovering(const std::string& bytes, const std::string& codec,
                        coveringSide(fullSize.height(), scale));
 
     ImagePtr image =
-        openReduced(bytes, codec, header.stored, header.sideways ? target.transposed() : target);
+        openReduced(bytes, codec, header, header.sideways ? target.transposed() : target);
     if (image && reducesWhileDecoding(codec)) {
         step(image, [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); });
     } else if (image) {

@@ -26,6 +26,7 @@ bool vipsDecodesCodec(const std::string& codec);
 struct VipsHeader {
     QSize stored;
     bool sideways = false;
+    bool turned = false; // stored in any orientation but upright
     bool ok() const { return stored.isValid(); }
     QSize upright() const { return sideways ? stored.transposed() : stored; }
 };

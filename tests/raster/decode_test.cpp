@@ -237,6 +237,17 @@ TEST(Decode, TiffOrientationIsApplied)
     EXPECT_EQ(decoded.image.pixel(10, 5), qRgb(255, 0, 0));
     EXPECT_EQ(decoded.image.pixel(10, 35), qRgb(0, 0, 255));
     EXPECT_EQ(probeImage(path).size, QSize(20, 40));
+
+    // Reduced, it is turned the same way.
+    const DecodedImage reduced = decodeImage(path, QSize(5, 10));
+    ASSERT_TRUE(reduced.ok()) << reduced.error;
+    EXPECT_EQ(reduced.fullSize, QSize(20, 40));
+    ASSERT_LT(reduced.image.width(), reduced.image.height());
+    const QImage& small = reduced.image;
+    EXPECT_LE(colourDistance(small.pixel(small.width() / 2, small.height() / 8), qRgb(255, 0, 0)),
+              8);
+    EXPECT_LE(
+        colourDistance(small.pixel(small.width() / 2, 7 * small.height() / 8), qRgb(0, 0, 255)), 8);
 }
 
 TEST(Decode, BoundedDecodeNeverGivesLessThanAsked)
