@@ -52,7 +52,7 @@ encode() {
     seconds=$(since "$start")
     # Frames are paired by their number, whatever time base the container keeps.
     ssim=$(ffmpeg -nostdin -i "$out" -i "$work/$name.y4m" \
-        -lavfi "[0:v]setpts=N[a];[1:v]setpts=N[b];[a][b]ssim" -f null - 2>&1 |
+        -lavfi "[0:v]settb=AVTB,setpts=N[a];[1:v]settb=AVTB,setpts=N[b];[a][b]ssim" -f null - 2>&1 |
         sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -n 1)
     size=$(stat -c %s "$out")
     awk -v n="$name" -v l="$label" -v s="$seconds" -v f="$frames" -v q="$ssim" -v b="$size" \

@@ -67,7 +67,7 @@ const BenchProfile kProfiles[] = {
      "-c:v libx264 -preset medium -profile:v main -b:v 2000k "
      "-c:a aac -b:a 160k -ar 48000 -ac 2 -f mp4"},
     {"FullHdH264", "Full HD 1080p (H.264, AAC) MP4",
-     "-c:v libx264 -preset medium -profile:v high -b:v 8000k "
+     "-c:v libx264 -preset medium -rc-lookahead 20 -profile:v high -b:v 8000k "
      "-c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4"},
 };
 

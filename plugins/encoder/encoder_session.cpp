@@ -19,7 +19,7 @@ namespace {
 // Frames waiting for the worker: enough to ride out a photo being decoded or a costly
 // transition frame without the encoder running dry, within a memory bound.
 constexpr size_t kQueueFrames = 32;
-constexpr size_t kQueueBytes = 96u << 20;
+constexpr size_t kQueueBytes = 32u << 20;
 constexpr size_t kPlaneAlign = 64;
 
 size_t alignedUp(size_t value, size_t alignment)
@@ -81,6 +81,10 @@ AVDictionary* videoEncoderOptions(const AVCodec* codec, const EncoderSettings& s
         // every HD player takes high.
         const bool small = std::strcmp(container, "3gp") == 0 || std::strcmp(container, "3g2") == 0;
         av_dict_set(&options, "profile", small ? "baseline" : hd ? "high" : "main", 0);
+        // Each frame of look-ahead holds several planes of an HD picture: 20 instead of 40
+        // takes about 130 MB off a 1080p run for a barely measurable loss.
+        if (hd)
+            av_dict_set(&options, "rc-lookahead", "20", 0);
     } else if (std::strcmp(codec->name, "libx265") == 0) {
         const bool uhd = st.width * st.height > 2560 * 1440;
         av_dict_set(&options, "preset", uhd ? kX265UhdPreset : kX265Preset, 0);
