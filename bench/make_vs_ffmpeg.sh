@@ -54,7 +54,7 @@ if [ "$target" = fullhd ]; then
     frame_size=1920x1080
     sar=1
     extension=mp4
-    encode=(-c:v libx264 -preset medium -rc-lookahead 20 -profile:v high -b:v 8000k
+    encode=(-pix_fmt yuv420p -c:v libx264 -preset medium -rc-lookahead 20 -profile:v high -b:v 8000k
         -c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4)
 fi
 run_pictavo() {
