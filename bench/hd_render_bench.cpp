@@ -74,8 +74,21 @@ std::unique_ptr<Slideshow> slideshowOf(int count)
     return slideshow;
 }
 
-void report(benchmark::State& state, double seconds, long long frames)
+// Runs the slideshow at the frame size once per iteration, timing the frames from..to-1, and
+// reports their rate.
+void runTimed(benchmark::State& state, const Slideshow& slideshow, int width, int height, int from,
+              int to)
 {
+    double seconds = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        TimingSink sink(from, to);
+        SlideshowRun run(RenderMode::Production, slideshow, sink);
+        run.prepare(width, height);
+        benchmark::DoNotOptimize(run.run(kFps));
+        seconds += sink.seconds;
+        frames += sink.timedFrames;
+    }
     state.counters["frames/s"] = seconds > 0 ? double(frames) / seconds : 0.0;
     state.counters["frames"] = double(frames);
 }
@@ -96,17 +109,7 @@ void BM_MotionFrames(benchmark::State& state)
         effect.setTransition(cut.get());
     }
     slideshow->recomputeTiming();
-    double seconds = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        TimingSink sink(kFps, 1 << 30);
-        SlideshowRun run(RenderMode::Production, *slideshow, sink);
-        run.prepare(width, height);
-        benchmark::DoNotOptimize(run.run(kFps));
-        seconds += sink.seconds;
-        frames += sink.timedFrames;
-    }
-    report(state, seconds, frames);
+    runTimed(state, *slideshow, width, height, kFps, 1 << 30);
 }
 BENCHMARK(BM_MotionFrames)
     ->ArgNames({"w", "h"})
@@ -132,18 +135,8 @@ void BM_TransitionFrames(benchmark::State& state)
         effect.setTransition(transition.get());
     }
     slideshow->recomputeTiming();
-    double seconds = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        // The opening second, then the transition's two seconds.
-        TimingSink sink(kFps, 3 * kFps);
-        SlideshowRun run(RenderMode::Production, *slideshow, sink);
-        run.prepare(width, height);
-        benchmark::DoNotOptimize(run.run(kFps));
-        seconds += sink.seconds;
-        frames += sink.timedFrames;
-    }
-    report(state, seconds, frames);
+    // The opening second, then the transition's two seconds.
+    runTimed(state, *slideshow, width, height, kFps, 3 * kFps);
 }
 
 void transitionCases(benchmark::internal::Benchmark* bench)
