@@ -66,11 +66,23 @@ const std::vector<QString>& cameraPhotos()
     return photos;
 }
 
-std::unique_ptr<Slideshow> slideshowOf(int count)
+// count camera photos, each shown displaySeconds after a transition of transitionSeconds, with
+// the motion motionOf(i).
+template <typename MotionOf>
+std::unique_ptr<Slideshow> slideshowOf(int count, int displaySeconds, int transitionSeconds,
+                                       TransitionType transitionType, MotionOf motionOf)
 {
     auto slideshow = std::make_unique<Slideshow>("bench", QDir::tempPath().toStdString());
-    for (int i = 0; i < count; ++i)
+    const auto transition = TransitionSettings::createDefault(transitionType);
+    for (int i = 0; i < count; ++i) {
         slideshow->addPhoto(cameraPhotos()[static_cast<size_t>(i)].toStdString(), PhotoSettings{});
+        PhotoEffect& effect = slideshow->photo(i)->settings.effect;
+        effect.displaySeconds = displaySeconds;
+        effect.transitionSeconds = transitionSeconds;
+        effect.imageEffectId = motionOf(i);
+        effect.setTransition(transition.get());
+    }
+    slideshow->recomputeTiming();
     return slideshow;
 }
 
@@ -99,16 +111,7 @@ void BM_MotionFrames(benchmark::State& state)
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     // Every pan, zoom and turning zoom once, 2 s each, straight cuts between them.
-    const auto slideshow = slideshowOf(20);
-    const auto cut = TransitionSettings::createDefault(kTransitionAlpha);
-    for (int i = 0; i < 20; ++i) {
-        PhotoEffect& effect = slideshow->photo(i)->settings.effect;
-        effect.displaySeconds = 2;
-        effect.transitionSeconds = 0;
-        effect.imageEffectId = i;
-        effect.setTransition(cut.get());
-    }
-    slideshow->recomputeTiming();
+    const auto slideshow = slideshowOf(20, 2, 0, kTransitionAlpha, [](int i) { return i; });
     runTimed(state, *slideshow, width, height, kFps, 1 << 30);
 }
 BENCHMARK(BM_MotionFrames)
@@ -125,16 +128,7 @@ void BM_TransitionFrames(benchmark::State& state)
     const auto type = static_cast<TransitionType>(state.range(0));
     const int width = static_cast<int>(state.range(1));
     const int height = static_cast<int>(state.range(2));
-    const auto slideshow = slideshowOf(2);
-    const auto transition = TransitionSettings::createDefault(type);
-    for (int i = 0; i < 2; ++i) {
-        PhotoEffect& effect = slideshow->photo(i)->settings.effect;
-        effect.displaySeconds = 1;
-        effect.transitionSeconds = 2;
-        effect.imageEffectId = kImageEffectNone;
-        effect.setTransition(transition.get());
-    }
-    slideshow->recomputeTiming();
+    const auto slideshow = slideshowOf(2, 1, 2, type, [](int) { return kImageEffectNone; });
     // The opening second, then the transition's two seconds.
     runTimed(state, *slideshow, width, height, kFps, 3 * kFps);
 }

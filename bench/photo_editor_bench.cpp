@@ -5,6 +5,7 @@
 #include "camera_photos.h"
 #include "edit/photo_edit_canvas.h"
 #include "model/photo_item.h"
+#include "offscreen_main.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -127,10 +128,5 @@ BENCHMARK(BM_ComposeWithOverlays)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pictavo::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 
 #include "camera_photos.h"
 #include "core/app_paths.h"
+#include "offscreen_main.h"
 #include "session/project_session.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
@@ -115,10 +116,5 @@ BENCHMARK(BM_PhotosPageAdd300)->Unit(benchmark::kMillisecond)->Iterations(1)->Us
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pictavo::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

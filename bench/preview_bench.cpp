@@ -7,6 +7,7 @@
 //                               the last frame lies from its due time, counted from the first
 //                               frame (frame n due n x 33 ms after it). Reported in ms.
 
+#include "bench_timing.h"
 #include "effects/transition_settings.h"
 #include "model/slideshow.h"
 #include "render/frame_mailbox.h"
@@ -148,12 +149,7 @@ void BM_SlideshowPreviewCpu(benchmark::State& state)
     FrameMailbox mailbox([&] { self->take(); });
     self = &mailbox;
     const SlideshowPreviewRequest request = ntscRequest(show.slideshow(), 224, 168, &mailbox);
-    auto cpuSeconds = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    };
+    const auto cpuSeconds = [] { return bench::cpuSeconds(RUSAGE_SELF); };
     double share = 0;
     for (auto _ : state) {
         const double cpuBefore = cpuSeconds();

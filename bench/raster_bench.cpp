@@ -2,6 +2,7 @@
 // header check used when photos are added, and the editor's resampling and saving.
 
 #include "camera_photos.h"
+#include "offscreen_main.h"
 #include "raster/raster_image.h"
 
 #include <QFileInfo>
@@ -131,10 +132,5 @@ BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pictavo::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

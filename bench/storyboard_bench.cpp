@@ -6,6 +6,7 @@
 
 #include "camera_photos.h"
 #include "core/app_paths.h"
+#include "offscreen_main.h"
 #include "session/project_session.h"
 #include "ui/effects/storyboard_view.h"
 
@@ -133,10 +134,5 @@ BENCHMARK(BM_StoryboardScroll500)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pictavo::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

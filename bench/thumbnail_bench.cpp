@@ -2,6 +2,7 @@
 // 12-megapixel JPEGs at 80 x 60 on the machine's cores, then the same 300 again from the cache.
 
 #include "camera_photos.h"
+#include "offscreen_main.h"
 #include "session/thumbnail_service.h"
 
 #include <QCoreApplication>
@@ -81,10 +82,5 @@ BENCHMARK(BM_ThumbnailsSecondRequest)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pictavo::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

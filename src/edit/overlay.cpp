@@ -269,7 +269,7 @@ void drawOverlay(QPainter& painter, Overlay& overlay)
         painter.drawText(overlay.rect(),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs,
                          text);
-        measureText(overlay);
+        overlay.textWidth = QFontMetrics(font).horizontalAdvance(oneLine(text));
     } else if (!overlay.picture.isNull()) {
         if (overlay.shown.isNull()) {
             overlay.shown = overlay.picture.convertToFormat(QImage::Format_ARGB32);

@@ -73,18 +73,10 @@ int Project::addSlideshow(const std::string& requestedName)
 
 int Project::removeSlideshow(int index)
 {
+    // A refused index still marks the project changed, as it always has.
     refreshNeeded_ = true;
     modified_ = true;
-    if (index < 0 || index >= slideshowCount())
-        return kResultFailed;
-    const bool wasSingle = slideshowCount() == 1;
-    slideshows_.erase(slideshows_.begin() + index);
-    if (currentSlideshow_ >= index && currentSlideshow_ > 0)
-        --currentSlideshow_;
-    if (wasSingle)
-        currentSlideshow_ = -1;
-    renumber();
-    return kResultOk;
+    return takeSlideshow(index) ? kResultOk : kResultFailed;
 }
 
 void Project::removeAllSlideshows()

@@ -185,6 +185,25 @@ int ProjectSession::indexOf(const Slideshow* slideshow) const
 
 // ---- slideshows -------------------------------------------------------------------------
 
+void ProjectSession::takeSlideshowOut(const Slideshow* slideshow, std::unique_ptr<Slideshow>& held)
+{
+    const int at = indexOf(slideshow);
+    held = project_.takeSlideshow(at);
+    project_.refreshSizeEstimate();
+    emit slideshowRemoved(at);
+    emit currentSlideshowChanged(project_.currentSlideshow());
+    afterChange();
+}
+
+void ProjectSession::putSlideshowBack(int index, std::unique_ptr<Slideshow>& held)
+{
+    project_.insertSlideshow(index, std::move(held));
+    project_.refreshSizeEstimate();
+    emit slideshowAdded(index);
+    emit currentSlideshowChanged(index);
+    afterChange();
+}
+
 int ProjectSession::addSlideshow(const std::string& name)
 {
     const int result = project_.addSlideshow(name);
@@ -197,21 +216,8 @@ int ProjectSession::addSlideshow(const std::string& name)
     const Slideshow* added = project_.slideshow(index);
     push(
         tr("Add slideshow %1").arg(QString::fromStdString(name)),
-        [this, held, added] {
-            const int at = indexOf(added);
-            *held = project_.takeSlideshow(at);
-            project_.refreshSizeEstimate();
-            emit slideshowRemoved(at);
-            emit currentSlideshowChanged(project_.currentSlideshow());
-            afterChange();
-        },
-        [this, held, index] {
-            project_.insertSlideshow(index, std::move(*held));
-            project_.refreshSizeEstimate();
-            emit slideshowAdded(index);
-            emit currentSlideshowChanged(index);
-            afterChange();
-        });
+        [this, held, added] { takeSlideshowOut(added, *held); },
+        [this, held, index] { putSlideshowBack(index, *held); });
     emit slideshowAdded(index);
     emit currentSlideshowChanged(index);
     afterChange();
@@ -232,21 +238,8 @@ int ProjectSession::removeSlideshow(int index)
     project_.sizeCheck();
     push(
         tr("Delete slideshow %1").arg(name),
-        [this, held, index] {
-            project_.insertSlideshow(index, std::move(*held));
-            project_.refreshSizeEstimate();
-            emit slideshowAdded(index);
-            emit currentSlideshowChanged(index);
-            afterChange();
-        },
-        [this, held, removed] {
-            const int at = indexOf(removed);
-            *held = project_.takeSlideshow(at);
-            project_.refreshSizeEstimate();
-            emit slideshowRemoved(at);
-            emit currentSlideshowChanged(project_.currentSlideshow());
-            afterChange();
-        });
+        [this, held, index] { putSlideshowBack(index, *held); },
+        [this, held, removed] { takeSlideshowOut(removed, *held); });
     emit slideshowRemoved(index);
     emit currentSlideshowChanged(project_.currentSlideshow());
     afterChange();

@@ -135,6 +135,9 @@ private:
     // Pushes a done action; undo and redo also give back the current slideshow of their side.
     void push(const QString& text, std::function<void()> undo, std::function<void()> redo);
     int indexOf(const Slideshow* slideshow) const;
+    // Undo steps of adding and deleting a slideshow: out of the project into held, and back.
+    void takeSlideshowOut(const Slideshow* slideshow, std::unique_ptr<Slideshow>& held);
+    void putSlideshowBack(int index, std::unique_ptr<Slideshow>& held);
     void afterChange();
     void resetStack();
 

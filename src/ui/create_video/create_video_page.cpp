@@ -98,6 +98,8 @@ void CreateVideoPage::buildLayout()
     profileBox_->setObjectName(QStringLiteral("profileBox"));
     profileBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     profileBox_->setMinimumContentsLength(30);
+    // Long descriptions are cut in the closed box: the whole text shows as its tooltip.
+    connect(profileBox_, &QComboBox::currentTextChanged, profileBox_, &QWidget::setToolTip);
     connect(profileBox_, &QComboBox::currentIndexChanged, this, [this](int position) {
         if (!filling_)
             profileChosen(position);

@@ -273,8 +273,7 @@ void MainWindow::refreshAllPages()
     pages_[kPhotosPage]->pageShown();
     if (currentPage() != kPhotosPage)
         pages_[currentPage()]->pageShown();
-    pages_[kPhotosPage]->refreshTotalDuration();
-    refreshSizeBar();
+    // The total duration and the size bar follow the session's reset on their own.
 }
 
 void MainWindow::tabChanged(int index)

@@ -1,6 +1,7 @@
 #include "ui/photos/photos_page.h"
 
 #include "core/app_events.h"
+#include "core/time_text.h"
 #include "effects/effect_catalogue.h"
 #include "effects/transition_settings.h"
 #include "model/photo_item.h"
@@ -48,8 +49,7 @@ constexpr const char* kPictureFilter =
 
 QString durationText(int seconds)
 {
-    return QString::asprintf("Total Duration %02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                             seconds % 60);
+    return QStringLiteral("Total Duration ") + QString::fromStdString(timeText(seconds));
 }
 
 // The small icon of a file type, from the desktop's icon theme.
