@@ -425,6 +425,51 @@ int ProjectSession::movePhotos(int slideshow, std::vector<int> indices, int targ
     return result;
 }
 
+int ProjectSession::movePhotosTo(int slideshow, std::vector<int> indices, int insertion)
+{
+    const Slideshow* show = project_.slideshow(slideshow);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    const int count = show ? show->photoCount() : 0;
+    if (indices.empty() || indices.front() < 0 || indices.back() >= count || insertion < 0 ||
+        insertion > count)
+        return -1;
+    auto moving = [&indices](int photo) {
+        return std::binary_search(indices.begin(), indices.end(), photo);
+    };
+    // Where the first moved photo lands: after the photos that stay in front of the gap.
+    int start = 0;
+    for (int i = 0; i < insertion; ++i)
+        start += moving(i) ? 0 : 1;
+    const int last = start + int(indices.size()) - 1;
+    if (indices.front() == start && indices.back() == last)
+        return start; // already there, together
+    // The model's moves put photos directly before a photo in their old order, so the gap is
+    // named by the next photo that stays; behind the last one that stays the moved photos go
+    // before it and it then goes before them.
+    int next = insertion;
+    while (next < count && moving(next))
+        ++next;
+    recordSlideshowChange(slideshow, tr("Move photos"), [&](Slideshow& target) {
+        std::vector<int> list = indices;
+        if (next < count) {
+            target.movePhotos(list, next, true);
+        } else {
+            int stays = count - 1;
+            while (moving(stays))
+                --stays;
+            target.movePhotos(list, stays, true);
+            std::vector<int> behind = {last};
+            target.movePhotos(behind, start - 1, true);
+        }
+        project_.sizeCheck();
+        return true;
+    });
+    emit photosMoved(slideshow);
+    emit timingChanged(slideshow);
+    return start;
+}
+
 void ProjectSession::sortPhotos(int slideshow, PhotoOrder order)
 {
     recordSlideshowChange(slideshow, tr("Arrange photos"), [&](Slideshow& target) {

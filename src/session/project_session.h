@@ -77,6 +77,11 @@ public:
     void removePhotos(int slideshow, std::vector<int> indices);
     // Moves the photos before or after the one at target; the result is as the model's.
     int movePhotos(int slideshow, std::vector<int> indices, int target, bool before);
+    // Moves the photos (any order) into the gap before the photo at insertion (the photo count:
+    // behind the last photo), together and in their old order; one undo step. The result is
+    // the new index of the first moved photo, or -1 when an index lies outside the slideshow.
+    // Photos that already stand there leave nothing to undo.
+    int movePhotosTo(int slideshow, std::vector<int> indices, int insertion);
     void sortPhotos(int slideshow, PhotoOrder order);
     // Turns the photos by 90 degrees; the result is how many were turned. Each turned photo
     // records the turn in its edit list.

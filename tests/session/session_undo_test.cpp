@@ -114,6 +114,10 @@ TEST_F(SessionTest, EveryCommandUndoesAndRedoesExactly)
          [](ProjectSession& s) {
              s.movePhotos(0, {0, 1}, 3, false);
          }},
+        {"move photos behind the last",
+         [](ProjectSession& s) {
+             s.movePhotosTo(0, {1, 0}, 4);
+         }},
         {"sort by name", [](ProjectSession& s) { s.sortPhotos(0, PhotoOrder::NameAscending); }},
         {"sort by name descending",
          [](ProjectSession& s) { s.sortPhotos(0, PhotoOrder::NameDescending); }},
@@ -195,6 +199,52 @@ TEST_F(SessionTest, RefusedCommandsLeaveNothingToUndo)
         command.run(session_);
         EXPECT_EQ(describe(session_.project()), start);
         EXPECT_EQ(session_.undoStack().count(), 0);
+    }
+}
+
+TEST_F(SessionTest, MovedPhotosLandTogetherInTheirOldOrder)
+{
+    struct MoveCase {
+        std::vector<int> photos;
+        int insertion;
+        int result;
+        const char* order; // the slideshow starts as b a c d
+    };
+    const std::vector<MoveCase> cases =
+        {
+            {{0, 1}, 4, 2, "cdba"}, // behind the last photo
+            {{0, 2}, 4, 2, "adbc"}, {{1, 2}, 4, 2, "bdac"},
+            {{3, 1}, 0, 0, "adbc"},                         // to the front, any order given
+            {{0, 3}, 1, 0, "bdac"},                         // the gap after a moved photo
+            {{1, 3}, 2, 1, "badc"},                         // between photos
+            {{0}, 2, 1, "abcd"},    {{2, 2}, 0, 0, "cbad"}, // a photo named twice moves once
+            {{2, 3}, 4, 2, "bacd"},                         // already there: nothing to undo
+            {{1, 2}, 2, 1, "bacd"}, {{4}, 0, -1, "bacd"},   // refused
+            {{-1}, 0, -1, "bacd"},  {{0}, 5, -1, "bacd"},
+            {{0}, -1, -1, "bacd"},  {{}, 0, -1, "bacd"},
+        };
+    auto order = [this] {
+        std::string letters;
+        const Slideshow& show = *session_.project().slideshow(0);
+        for (int i = 0; i < show.photoCount(); ++i)
+            letters += show.photo(i)->displayName.substr(0, 1);
+        return letters;
+    };
+    for (const MoveCase& move : cases) {
+        SCOPED_TRACE(::testing::PrintToString(move.photos) + " to " +
+                     std::to_string(move.insertion));
+        session_.project().removeAllSlideshows();
+        buildProject();
+        const std::string start = describe(session_.project());
+        EXPECT_EQ(session_.movePhotosTo(0, move.photos, move.insertion), move.result);
+        EXPECT_EQ(order(), move.order);
+        const bool moved = std::string(move.order) != "bacd";
+        ASSERT_EQ(session_.undoStack().count(), moved ? 1 : 0);
+        if (moved) {
+            session_.undoStack().undo();
+            EXPECT_EQ(describe(session_.project()), start);
+        }
+        session_.undoStack().clear();
     }
 }
 

@@ -262,6 +262,41 @@ private slots:
         QCOMPARE(photoNames(0), QStringList({"2.png", "3.png", "0.png", "1.png"}));
     }
 
+    void droppedPhotosKeepTheirOrder()
+    {
+        importAndWait({folder(QStringLiteral("Order"), {"a.png", "b.png", "c.png", "d.png"})});
+        PhotoListModel& model = *page_->photoModel();
+        const QStringList start = {"a.png", "b.png", "c.png", "d.png"};
+        struct Drop {
+            QList<int> dragged;
+            int row;     // between rows (-1: behind the last)
+            int onPhoto; // dropped on this photo (-1: between rows)
+            QStringList order;
+        };
+        const QList<Drop> drops = {
+            {{2, 3}, -1, -1, start}, // already last: nothing moves
+            {{0, 1}, -1, -1, {"c.png", "d.png", "a.png", "b.png"}},
+            {{0, 2}, 4, -1, {"b.png", "d.png", "a.png", "c.png"}},
+            {{3, 1}, -1, 0, {"b.png", "d.png", "a.png", "c.png"}},
+            {{0, 3}, 2, -1, {"b.png", "a.png", "d.png", "c.png"}},
+            {{1, 2}, -1, 1, start}, // on a dragged photo
+        };
+        for (const Drop& drop : drops) {
+            QModelIndexList indexes;
+            for (int row : drop.dragged)
+                indexes << model.index(row);
+            std::unique_ptr<QMimeData> data(model.mimeData(indexes));
+            model.dropMimeData(data.get(), Qt::MoveAction, drop.row, 0,
+                               drop.onPhoto < 0 ? QModelIndex() : model.index(drop.onPhoto));
+            QCOMPARE(photoNames(0), drop.order);
+            QCOMPARE(model.index(3).data(Qt::ToolTipRole).toString(), drop.order.last());
+            // One undo step gives the old order back.
+            if (drop.order != start)
+                session_->undoStack().undo();
+            QCOMPARE(photoNames(0), start);
+        }
+    }
+
     void droppedFilesAndFoldersAreAdded()
     {
         const QString trip = folder(QStringLiteral("Trip"), {"t1.png", "t2.png"});

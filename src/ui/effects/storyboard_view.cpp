@@ -929,33 +929,11 @@ bool StoryboardView::movePhotosTo(const std::vector<int>& photos, int target, bo
     }
     if (moving.empty() || moving.count(target) != 0)
         return false;
-    // The dragged photos land together, in their old order, beside the target among the rest.
-    // After a photo means before the next photo that stays; the model's own "after" would
-    // reverse the dragged photos.
-    if (!before) {
-        int next = target + 1;
-        while (next < count && moving.count(next) != 0)
-            ++next;
-        if (next < count) {
-            target = next;
-            before = true;
-        }
-    }
-    int start = 0;
-    for (int i = 0; i < target; ++i)
-        if (moving.count(i) == 0)
-            ++start;
-    const std::vector<int> dragged(moving.begin(), moving.end());
-    if (before) {
-        session_.movePhotos(slideshow_, dragged, target, true);
-    } else {
-        // Behind the last photo that stays: the photos go before it, then it goes before them.
-        session_.undoStack().beginMacro(tr("Move photos"));
-        session_.movePhotos(slideshow_, dragged, target, true);
-        session_.movePhotos(slideshow_, {start + int(dragged.size())}, start, true);
-        session_.undoStack().endMacro();
-        ++start;
-    }
+    // The dragged photos land together, in their old order, beside the target.
+    const int start = session_.movePhotosTo(
+        slideshow_, std::vector<int>(moving.begin(), moving.end()), before ? target : target + 1);
+    if (start < 0)
+        return false;
     std::vector<int> landed;
     for (int k = 0; k < int(moving.size()); ++k)
         landed.push_back(start + k);

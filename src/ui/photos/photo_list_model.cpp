@@ -285,17 +285,14 @@ bool PhotoListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
     for (int r : rows)
         if (r < 0 || r >= rows_)
             return false;
-    // Dropped on a photo: before it. Between photos: before the next one. After the last:
-    // after the last one.
-    int target = parent.isValid() ? parent.row() : row;
-    bool before = true;
-    if (target < 0 || target >= rows_) {
-        target = rows_ - 1;
-        before = false;
-    }
-    if (rows.contains(target))
+    // Dropped on a photo: before it (on a dragged photo: nowhere). Between photos: before the
+    // next one. Behind the last: to the end.
+    int insertion = parent.isValid() ? parent.row() : row;
+    if (parent.isValid() && rows.contains(insertion))
         return false;
-    session_.movePhotos(slideshow_, std::vector<int>(rows.begin(), rows.end()), target, before);
+    if (insertion < 0 || insertion > rows_)
+        insertion = rows_;
+    session_.movePhotosTo(slideshow_, std::vector<int>(rows.begin(), rows.end()), insertion);
     // The view must not take the dragged rows out afterwards: the move is done.
     return false;
 }
