@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/notifier.h"
 #include "model_fixtures.h"
+#include "profiles/profile_catalogue.h"
 #include "session/project_session.h"
 #include "support/temp_dir.h"
 #include "ui/help/about_dialog.h"
@@ -349,6 +350,36 @@ private slots:
         addPhoto();
         QVERIFY(project().estimatedSizeMB() > 0);
         QCOMPARE(window_->sizeBar()->value(), int(project().estimatedSizeMB()));
+    }
+
+    void theSizeBarShowsTheDiscLimitOnlyForDiscProfiles()
+    {
+        addPhoto();
+        struct Profile {
+            const char* formatExtra;
+            int maximum;
+            int value;    // -1: the estimate
+            QString text; // %1: the estimate
+        };
+        const QList<Profile> profiles = {
+            {"", 4500, -1, QStringLiteral("%1 MB of 4500 MB")},
+            {" disc_limit=\"none\"", 1, 0, QStringLiteral("%1 MB (no disc limit)")},
+            {"", 4500, -1, QStringLiteral("%1 MB of 4500 MB")},
+        };
+        for (const Profile& profile : profiles) {
+            // Another profile is chosen: the estimate is refreshed and the window told.
+            QVERIFY(test::writeCatalogue(env_->app.path(), 40000, 224, profile.formatExtra));
+            QVERIFY(project().outputProfiles().load(env_->app.path()));
+            project().refreshSizeEstimate();
+            postAppMessage(window_.get(), kRefreshTotalDuration);
+            QCoreApplication::processEvents();
+            const int estimate = int(project().estimatedSizeMB());
+            QVERIFY(estimate > 0);
+            QProgressBar& bar = *window_->sizeBar();
+            QCOMPARE(bar.maximum(), profile.maximum);
+            QCOMPARE(bar.value(), profile.value < 0 ? estimate : profile.value);
+            QCOMPARE(bar.text(), profile.text.arg(estimate));
+        }
     }
 
     void aboutAndTipsShowTheirTexts()

@@ -6,6 +6,8 @@
 #include "effects/transition_settings.h"
 #include "model/preferences_file.h"
 #include "model/working_folders.h"
+#include "profiles/output_profile.h"
+#include "profiles/profile_catalogue.h"
 #include "session/project_session.h"
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
@@ -39,7 +41,7 @@ namespace pictavo {
 
 namespace {
 
-constexpr int kSizeBarMaximum = 4500;
+constexpr int kSizeBarMaximum = static_cast<int>(Project::kHardSizeLimitMB);
 const char* const kQueryCaption = "Query";
 const char* const kProjectFilter = "Project Files (*.prg)";
 
@@ -164,10 +166,7 @@ void MainWindow::buildLayout()
     sizeLabel->setObjectName(QStringLiteral("sizeLabel"));
     sizeBar_ = new QProgressBar(this);
     sizeBar_->setObjectName(QStringLiteral("sizeBar"));
-    sizeBar_->setRange(0, kSizeBarMaximum);
-    sizeBar_->setValue(0);
     sizeBar_->setTextVisible(true);
-    sizeBar_->setFormat(tr("%v MB of %m MB"));
     sizeBar_->setToolTip(tr("Estimated size of the videos"));
     sizeBar_->setMinimumHeight(24);
 
@@ -259,10 +258,18 @@ void MainWindow::setSettingsDialog(SettingsRunner runner)
 void MainWindow::refreshSizeBar()
 {
     const float megabytes = session_.project().estimatedSizeMB();
-    const int value = std::isfinite(megabytes)
-                          ? static_cast<int>(std::clamp<float>(megabytes, 0.0f, kSizeBarMaximum))
-                          : 0;
-    sizeBar_->setValue(value);
+    const float size = std::isfinite(megabytes) ? std::max(megabytes, 0.0f) : 0.0f;
+    const OutputProfile* profile = session_.project().outputProfiles().currentProfile();
+    if (profile != nullptr && !profile->discLimit()) {
+        // Nothing to fill without a disc: the bar stays empty and says the estimate.
+        sizeBar_->setRange(0, 1);
+        sizeBar_->setValue(0);
+        sizeBar_->setFormat(tr("%1 MB (no disc limit)").arg(std::lround(size)));
+    } else {
+        sizeBar_->setRange(0, kSizeBarMaximum);
+        sizeBar_->setValue(static_cast<int>(std::min<float>(size, kSizeBarMaximum)));
+        sizeBar_->setFormat(tr("%v MB of %m MB"));
+    }
     sizeBar_->setToolTip(tr("Estimated size of the videos: %1 MB").arg(std::lround(megabytes)));
 }
 

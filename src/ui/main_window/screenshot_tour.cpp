@@ -23,6 +23,7 @@
 #include "ui/transition_dialogs/transition_settings_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -241,6 +242,19 @@ std::vector<ScreenshotEntry> screenshotDialogs()
              auto* dialog = new SettingsDialog(window.session(), &window);
              dialog->pages()->setCurrentIndex(1);
              return dialog;
+         }},
+        // Last, as it leaves another profile chosen: a video without a disc has no size limit.
+        {QStringLiteral("create-video-full-hd.png"),
+         [](MainWindow& window) -> QWidget* {
+             CreateVideoPage* page = createVideoPage(window);
+             if (page == nullptr)
+                 return nullptr;
+             const int fullHd = page->profileBox()->findText(QStringLiteral("Full HD 1080p - MP4"),
+                                                             Qt::MatchStartsWith);
+             if (fullHd < 0)
+                 return nullptr;
+             page->profileBox()->setCurrentIndex(fullHd);
+             return &window;
          }},
     };
 }
