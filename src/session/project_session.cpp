@@ -10,6 +10,7 @@
 #include "model/working_folders.h"
 #include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
+#include "raster/raster_image.h"
 #include "session/slideshow_state.h"
 #include "session/undo_command.h"
 
@@ -47,6 +48,9 @@ bool inOrder(const PhotoItem& a, const PhotoItem& b, PhotoOrder order)
 ProjectSession::ProjectSession(QObject* parent) : QObject(parent)
 {
     undoStack_.setUndoLimit(200);
+    connect(&thumbnails_, &ThumbnailService::thumbnailReady, this, &ProjectSession::coverDecoded);
+    connect(&thumbnails_, &ThumbnailService::thumbnailFailed, this,
+            [this](const QString& path, QSize box) { coverDecoded(path, box, QImage()); });
 }
 
 ProjectSession::~ProjectSession()
@@ -740,14 +744,58 @@ void ProjectSession::photoEdited(int slideshow, int photo)
     const PhotoItem* item = target ? target->photo(photo) : nullptr;
     if (item == nullptr)
         return;
-    thumbnails_.invalidate(QString::fromStdString(item->workingPath));
+    const QString path = QString::fromStdString(item->workingPath);
+    thumbnails_.invalidate(path);
     emit photosChanged(slideshow, {photo});
-    // The cover picture is made from the cover photo's working copy.
     if (target->coverPhoto() == item) {
-        target->regenerateCover();
-        emit coverChanged(slideshow);
+        // The editor has made the photo's thumbnail again from the picture it saved: that is
+        // the cover. A photo without one has its cover decoded on the thumbnail service.
+        if (item->thumbnailSize == kCoverThumbnailSize && !item->thumbnail.isNull()) {
+            writeCover(*target, item->thumbnail);
+        } else {
+            const QSize box = kThumbnailSizes[kCoverThumbnailSize];
+            pendingCovers_.insert(path, target);
+            const QImage ready = thumbnails_.request(path, box);
+            if (!ready.isNull())
+                coverDecoded(path, box, ready);
+        }
     }
     afterChange();
+}
+
+void ProjectSession::coverDecoded(const QString& path, QSize box, const QImage& picture)
+{
+    if (box != kThumbnailSizes[kCoverThumbnailSize] || !pendingCovers_.contains(path))
+        return;
+    const QList<const Slideshow*> waiting = pendingCovers_.values(path);
+    pendingCovers_.remove(path);
+    for (const Slideshow* slideshow : waiting) {
+        const int at = indexOf(slideshow);
+        if (at < 0)
+            continue;
+        Slideshow& target = *project_.slideshow(at);
+        PhotoItem* cover = target.coverPhoto();
+        // The cover photo may have changed while the picture was decoded.
+        if (cover == nullptr || QString::fromStdString(cover->workingPath) != path)
+            continue;
+        if (!picture.isNull()) {
+            cover->thumbnail = picture;
+            cover->thumbnailSize = kCoverThumbnailSize;
+        }
+        writeCover(target, picture);
+    }
+}
+
+void ProjectSession::writeCover(Slideshow& slideshow, const QImage& picture)
+{
+    if (picture.isNull() || slideshow.coverPath().empty())
+        return;
+    const RasterStatus saved = saveBmp(picture, slideshow.coverPath());
+    if (!saved.ok()) {
+        writeLog("cannot write the cover " + slideshow.coverPath() + ": " + saved.error);
+        return;
+    }
+    emit coverChanged(indexOf(&slideshow));
 }
 
 } // namespace pictavo

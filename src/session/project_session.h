@@ -10,6 +10,7 @@
 #include "session/thumbnail_service.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QUndoStack>
 
@@ -105,7 +106,9 @@ public:
     void applyDefaultsToAllPhotos(const PhotoSettings& defaults);
 
     // A photo was changed by the photo editor (not undoable): its thumbnails, and the cover
-    // picture when it is the cover photo, are made again.
+    // picture when it is the cover photo, are made again. The cover is written from the
+    // thumbnail the editor made from the picture it saved, or decoded by the thumbnail service
+    // when the photo had none; never on this thread.
     void photoEdited(int slideshow, int photo);
 
 signals:
@@ -145,6 +148,9 @@ private:
     void putSlideshowBack(int index, std::unique_ptr<Slideshow>& held);
     void afterChange();
     void resetStack();
+    // The cover picture of a slideshow, written into its cover file.
+    void writeCover(Slideshow& slideshow, const QImage& picture);
+    void coverDecoded(const QString& path, QSize box, const QImage& picture);
 
     Project project_;
     QUndoStack undoStack_;
@@ -152,6 +158,8 @@ private:
     bool lastModified_ = false;
     float lastSizeMB_ = -1.0f;
     int lastCurrent_ = -1;
+    // Covers waiting for the thumbnail service, by the working copy they are made from.
+    QMultiHash<QString, const Slideshow*> pendingCovers_;
 };
 
 } // namespace pictavo

@@ -7,6 +7,7 @@
 #include "session/project_session.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
@@ -245,6 +246,54 @@ TEST_F(SessionTest, MovedPhotosLandTogetherInTheirOldOrder)
             EXPECT_EQ(describe(session_.project()), start);
         }
         session_.undoStack().clear();
+    }
+}
+
+TEST_F(SessionTest, AnEditedCoverIsWrittenWithoutDecodingOnThisThread)
+{
+    const QColor onDisk(0, 0, 200);
+    const QColor inMemory(0, 160, 0);
+    const QColor before(200, 30, 30); // the photos as they were added
+    struct Edit {
+        const char* name;
+        int photo;
+        bool editorMadeThumbnail;
+        QColor coverAtOnce;
+        QColor coverLater;
+        int decodes;
+    };
+    const std::vector<Edit> edits = {
+        {"cover photo, thumbnail from the saved picture", 0, true, inMemory, inMemory, 0},
+        {"cover photo without a thumbnail", 0, false, before, onDisk, 1},
+        {"another photo", 1, true, before, before, 0},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        session_.project().removeAllSlideshows();
+        buildProject();
+        Slideshow& show = *session_.project().slideshow(0);
+        const QString cover = QString::fromStdString(show.coverPath());
+        ASSERT_EQ(QImage(cover).pixelColor(40, 30), before);
+        // What the editor does on saving: a new working copy, and the photo's thumbnail made
+        // again from the picture it holds.
+        PhotoItem& photo = *show.photo(edit.photo);
+        photo.workingPath = pictures_.file(std::string("edited-") + edit.name + ".png");
+        ASSERT_TRUE(test::writePicture(photo.workingPath, QSize(64, 48), onDisk));
+        QImage saved(64, 48, QImage::Format_RGB32);
+        saved.fill(inMemory);
+        photo.thumbnail = QImage();
+        photo.thumbnailSize = edit.editorMadeThumbnail ? kCoverThumbnailSize : kNoThumbnail;
+        photo.remakeThumbnail(saved);
+        const int decodesBefore = session_.thumbnails().decodeCount();
+        QSignalSpy coverChanged(&session_, &ProjectSession::coverChanged);
+
+        session_.photoEdited(0, edit.photo);
+        EXPECT_EQ(QImage(cover).pixelColor(40, 30), edit.coverAtOnce);
+        session_.thumbnails().waitForIdle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QImage(cover).pixelColor(40, 30), edit.coverLater);
+        EXPECT_EQ(session_.thumbnails().decodeCount() - decodesBefore, edit.decodes);
+        EXPECT_EQ(coverChanged.count(), edit.coverLater != before ? 1 : 0);
     }
 }
 
