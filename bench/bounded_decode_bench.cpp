@@ -4,11 +4,10 @@
 // does the same work once (peak_MB), next to the floor of such a process (Floor/process). CPU
 // time counts every thread of the process (libvips decodes on a worker thread of its own).
 
-// The GLib headers under libvips use "signals" as a name, which Qt defines as a keyword macro:
-// they come before any Qt header.
-#include <vips/vips.h>
+#include "huge_picture.h"
 
 #include "camera_photos.h"
+#include "peak_memory.h"
 #include "raster/raster_image.h"
 #include "raster/vips_support.h"
 
@@ -26,30 +25,6 @@
 namespace {
 
 using namespace pictavo;
-
-// A 144-megapixel PNG of one colour (a few hundred kilobytes), streamed to disk by libvips.
-bool writeHugePng(const std::string& path)
-{
-    VipsImage* black = nullptr;
-    if (vips_black(&black, 12000, 12000, "bands", 3, nullptr) != 0)
-        return false;
-    const double add[] = {200, 40, 30};
-    const double times[] = {1, 1, 1};
-    VipsImage* coloured = nullptr;
-    const int failed = vips_linear(black, &coloured, const_cast<double*>(times),
-                                   const_cast<double*>(add), 3, "uchar", TRUE, nullptr);
-    g_object_unref(black);
-    if (failed != 0)
-        return false;
-    VipsImage* tagged = nullptr;
-    const bool ok =
-        vips_copy(coloured, &tagged, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0 &&
-        vips_pngsave(tagged, path.c_str(), nullptr) == 0;
-    g_object_unref(coloured);
-    if (tagged != nullptr)
-        g_object_unref(tagged);
-    return ok;
-}
 
 enum class Picture { Jpeg12MP, Heic24MP, Png144MP };
 
@@ -75,7 +50,7 @@ const std::string& picturePath(Picture picture)
         break;
     case Picture::Png144MP:
         path = dir.filePath("panorama.png").toStdString();
-        ok = writeHugePng(path);
+        ok = bench::writeHugePng(path);
         break;
     }
     if (!ok) {
@@ -105,53 +80,21 @@ bool decodeOnce(bool magick, const std::string& path, QSize bound)
 }
 
 // The peak resident memory, in MB, of a fresh process of this program that decodes once (or,
-// with "-" as the path, only starts the picture libraries). The child reports its own high-water
-// mark: the resource usage the parent could collect would count the parent's pages that the child
-// held between fork and exec. Negative on failure.
+// with "-" as the path, only starts the picture libraries).
 double peakMegabytes(bool magick, const std::string& path, QSize bound)
 {
-    std::string self(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return -1;
-    self.resize(size_t(length));
-    const std::string command = "'" + self + "' --peak-child " + (magick ? "magick" : "vips") +
-                                " '" + path + "' " + std::to_string(bound.width()) + " " +
-                                std::to_string(bound.height());
-    FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr)
-        return -1;
-    long kilobytes = -1;
-    if (std::fscanf(child, "%ld", &kilobytes) != 1)
-        kilobytes = -1;
-    if (pclose(child) != 0)
-        return -1;
-    return double(kilobytes) / 1024.0;
-}
-
-// The high-water mark of this process's resident memory, in kB.
-long residentHighWater()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return -1;
+    return bench::childPeakMegabytes({magick ? "magick" : "vips", path,
+                                      std::to_string(bound.width()),
+                                      std::to_string(bound.height())});
 }
 
 int runChild(char** argv)
 {
     initializeRaster();
     const std::string path = argv[3];
-    if (path != "-") {
-        const QSize bound(std::atoi(argv[4]), std::atoi(argv[5]));
-        if (!decodeOnce(std::strcmp(argv[2], "magick") == 0, path, bound))
-            return 1;
-    }
-    std::printf("%ld\n", residentHighWater());
-    return 0;
+    const QSize bound(std::atoi(argv[4]), std::atoi(argv[5]));
+    return bench::reportPeak(path == "-" ||
+                             decodeOnce(std::strcmp(argv[2], "magick") == 0, path, bound));
 }
 
 void decodeCase(benchmark::State& state, bool magick, Picture picture, QSize bound)
@@ -206,7 +149,7 @@ void registerCases()
 
 int main(int argc, char** argv)
 {
-    if (argc == 6 && std::strcmp(argv[1], "--peak-child") == 0)
+    if (argc == 6 && std::strcmp(argv[1], bench::kPeakChildFlag) == 0)
         return runChild(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,16 +1,25 @@
 // The photo editor on a 12-megapixel camera photo: opening it until the canvas shows it (the
-// worker's decoding and fitting, then taking it onto the canvas and composing the view), and
-// saving it with two texts and one decoration burnt in.
+// worker's decoding for the screen and fitting, then taking it onto the canvas and composing the
+// view), and saving it with two texts and one decoration burnt in (the worker's decoding at full
+// size, replaying the edits, burning the overlays in and writing the file). Opening is measured
+// beside the way the editor opened photos before, decoding the whole picture ("whole"), also for
+// its peak memory on a 144-megapixel PNG (a fresh process per case: peak_MB, next to the floor
+// of such a process).
+
+#include "huge_picture.h"
 
 #include "camera_photos.h"
 #include "edit/photo_edit_canvas.h"
 #include "model/photo_item.h"
 #include "offscreen_main.h"
+#include "peak_memory.h"
+#include "raster/raster_image.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 namespace {
 
@@ -54,22 +63,86 @@ PhotoItem photoFor(const std::string& path)
     return photo;
 }
 
+// Opens the photo as the editor does and composes the view. With whole, the photo is decoded
+// whole and fitted from the full picture, as the editor did before it decoded for the screen.
+bool openOnce(const std::string& path, const std::string& tempFolder, bool whole)
+{
+    PhotoItem photo;
+    if (!photo.create(path))
+        return false;
+    PhotoEditCanvas canvas;
+    // On a worker in the dialog.
+    PhotoEditCanvas::LoadedPhoto loaded;
+    if (whole) {
+        DecodedImage decoded = decodeImage(path);
+        if (!decoded.ok())
+            return false;
+        loaded.fullSize = decoded.image.size();
+        loaded.display = decoded.image.scaled(EditedPicture::fittedSize(loaded.fullSize),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        loaded.working = std::move(decoded.image);
+    } else {
+        loaded = PhotoEditCanvas::loadPhoto(path);
+    }
+    // On the dialog's thread.
+    if (!canvas.openLoaded(photo, tempFolder, std::move(loaded)).empty())
+        return false;
+    const QImage shown = canvas.composed();
+    benchmark::DoNotOptimize(shown.constBits());
+    return true;
+}
+
+const std::string& hugePng()
+{
+    static const std::string path = [] {
+        const std::string file = fixture().dir.filePath("panorama.png").toStdString();
+        if (!bench::writeHugePng(file))
+            std::abort();
+        return file;
+    }();
+    return path;
+}
+
 void BM_OpenCameraPhoto(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const PhotoItem photo = photoFor(f.photoPath);
+    const bool whole = state.range(0) == 1;
     for (auto _ : state) {
-        PhotoEditCanvas canvas;
-        // On a worker in the dialog.
-        PhotoEditCanvas::LoadedPhoto loaded = PhotoEditCanvas::loadPhoto(photo.originalPath);
-        // On the dialog's thread.
-        if (!canvas.openLoaded(photo, f.tempFolder, std::move(loaded)).empty())
+        if (!openOnce(f.photoPath, f.tempFolder, whole))
             state.SkipWithError("the photo did not open");
-        const QImage shown = canvas.composed();
-        benchmark::DoNotOptimize(shown.constBits());
     }
+    state.SetLabel(whole ? "whole" : "screen");
 }
-BENCHMARK(BM_OpenCameraPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCameraPhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening the 144-megapixel PNG: the time of one opening here, the peak memory of a fresh
+// process that opens it once.
+void BM_OpenHugePng(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const bool whole = state.range(0) == 1;
+    for (auto _ : state) {
+        if (!openOnce(hugePng(), f.tempFolder, whole))
+            state.SkipWithError("the photo did not open");
+    }
+    state.SetLabel(whole ? "whole" : "screen");
+    state.counters["peak_MB"] =
+        bench::childPeakMegabytes({whole ? "whole" : "screen", hugePng(), f.tempFolder});
+}
+BENCHMARK(BM_OpenHugePng)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void BM_ProcessFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.iterations());
+    state.counters["peak_MB"] = bench::childPeakMegabytes({"screen", "-", "-"});
+}
+BENCHMARK(BM_ProcessFloor)->Iterations(1);
 
 void BM_SaveWithTwoTextsAndDecoration(benchmark::State& state)
 {
@@ -126,7 +199,17 @@ BENCHMARK(BM_ComposeWithOverlays)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+using namespace pictavo;
+
 int main(int argc, char** argv)
 {
-    return pictavo::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], bench::kPeakChildFlag) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        initializeRaster();
+        const std::string path = argv[3];
+        return bench::reportPeak(path == "-" ||
+                                 openOnce(path, argv[4], std::strcmp(argv[2], "whole") == 0));
+    }
+    return bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace pictavo {
@@ -29,30 +31,19 @@ PhotoEditCanvas::PhotoEditCanvas(int aspectRatio) : aspectRatio_(aspectRatio)
 {
 }
 
-QSize PhotoEditCanvas::fittedSize(QSize full)
-{
-    const long long w = full.width();
-    const long long h = full.height();
-    if (w <= 0 || h <= 0)
-        return {};
-    // Integer arithmetic gives the truncated products exactly (r x 480 for 4000 x 3000 is 640,
-    // not 639.99...).
-    if (w * kAreaHeight > h * kAreaWidth)
-        return {kAreaWidth, std::max(1, static_cast<int>(h * kAreaWidth / w))};
-    return {std::max(1, static_cast<int>(w * kAreaHeight / h)), kAreaHeight};
-}
-
-PhotoEditCanvas::LoadedPhoto PhotoEditCanvas::loadPhoto(const std::string& path)
+PhotoEditCanvas::LoadedPhoto PhotoEditCanvas::loadPhoto(const std::string& path, QSize bound)
 {
     LoadedPhoto loaded;
-    DecodedImage decoded = decodeImage(path);
+    DecodedImage decoded = decodeImage(path, bound);
     if (!decoded.ok() || decoded.image.isNull()) {
         loaded.error = "Can not load file " + path;
         return loaded;
     }
-    loaded.full = std::move(decoded.image);
-    loaded.display = loaded.full.scaled(fittedSize(loaded.full.size()), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+    loaded.working = std::move(decoded.image);
+    loaded.fullSize = decoded.fullSize;
+    loaded.bound = bound;
+    loaded.display = loaded.working.scaled(EditedPicture::fittedSize(loaded.fullSize),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return loaded;
 }
 
@@ -62,49 +53,69 @@ void PhotoEditCanvas::take(LoadedPhoto loaded)
     overlays_.clear();
     cropMode_ = false;
     changed_ = false;
-    fullImage_ = std::move(loaded.full);
-    displayImage_ = std::move(loaded.display);
-    fitDisplay(false);
+    ++revision_;
+    originalSize_ = loaded.fullSize;
+    decodedBound_ = loaded.bound;
+    working_ = EditedPicture(std::move(loaded.working), loaded.fullSize);
+    displayImage_ = working_.displaySize().isEmpty() ? QImage() : std::move(loaded.display);
+    if (!displayImage_.isNull() && displayImage_.size() != working_.displaySize())
+        displayImage_ = working_.picture().scaled(working_.displaySize(), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation);
+    resetCropRect();
 }
 
 std::string PhotoEditCanvas::load(const std::string& path)
 {
+    originalPath_ = path;
     LoadedPhoto loaded = loadPhoto(path);
     std::string error = std::move(loaded.error);
     take(std::move(loaded));
     return error;
 }
 
-void PhotoEditCanvas::fitDisplay(bool afterTurn)
+QSize PhotoEditCanvas::detailBound() const
 {
-    const int w = fullImage_.width();
-    const int h = fullImage_.height();
-    const QSize size = fittedSize(fullImage_.size());
-    if (size.isEmpty()) {
-        displayImage_ = QImage();
-        displayWidth_ = 0;
-        displayHeight_ = 0;
-        scale_ = 1.0f;
-        resetCropRect();
-        return;
-    }
-    displayWidth_ = size.width();
-    displayHeight_ = size.height();
-    if (displayWidth_ == kAreaWidth)
-        scale_ = afterTurn ? static_cast<float>(w) * 0.0015151515f
-                           : static_cast<float>(w) / static_cast<float>(kAreaWidth);
-    else
-        scale_ = afterTurn ? static_cast<float>(h) * 0.0020833334f
-                           : static_cast<float>(h) / static_cast<float>(kAreaHeight);
-    if (displayImage_.size() != size)
-        displayImage_ = fullImage_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    resetCropRect();
+    const QSize full = working_.fullSize();
+    const QSize shown = working_.displaySize();
+    if (!working_.lacksDetail() || working_.picture().size() == full || full.isEmpty())
+        return {};
+    // The original at the display's scale, a pixel to spare against rounding.
+    const double scale =
+        std::max(double(shown.width()) / full.width(), double(shown.height()) / full.height());
+    const QSize bound(
+        std::min(originalSize_.width(), int(std::ceil(originalSize_.width() * scale)) + 1),
+        std::min(originalSize_.height(), int(std::ceil(originalSize_.height() * scale)) + 1));
+    if (bound.width() <= decodedBound_.width() && bound.height() <= decodedBound_.height())
+        return {};
+    return bound;
+}
+
+EditedPicture PhotoEditCanvas::loadDetail(const std::string& path, QSize bound,
+                                          const std::vector<PhotoEdit>& edits)
+{
+    DecodedImage decoded = decodeImage(path, bound);
+    if (!decoded.ok())
+        return {};
+    return EditedPicture::replayed(std::move(decoded.image), decoded.fullSize, edits);
+}
+
+bool PhotoEditCanvas::takeDetail(EditedPicture picture, QSize bound, int revision)
+{
+    if (revision != revision_ || picture.picture().isNull() ||
+        picture.fullSize() != working_.fullSize() ||
+        picture.displaySize() != working_.displaySize())
+        return false;
+    working_ = std::move(picture);
+    decodedBound_ = bound;
+    displayImage_ = working_.picture().scaled(working_.displaySize(), Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation);
+    return true;
 }
 
 void PhotoEditCanvas::resetCropRect()
 {
-    cropRect_ = {0, 0, displayWidth_, displayHeight_};
-    overlays_.setDisplaySize(displayWidth_, displayHeight_);
+    cropRect_ = {0, 0, displayWidth(), displayHeight()};
+    overlays_.setDisplaySize(displayWidth(), displayHeight());
 }
 
 bool PhotoEditCanvas::hasWorkingCopyIn(const PhotoItem& photo, const std::string& tempFolder)
@@ -132,13 +143,18 @@ std::string PhotoEditCanvas::workingCopyFile(const PhotoItem& photo, const std::
 
 std::string PhotoEditCanvas::openPhoto(const PhotoItem& photo, const std::string& tempFolder)
 {
-    return openLoaded(photo, tempFolder, loadPhoto(photo.originalPath));
+    std::string error = openLoaded(photo, tempFolder, loadPhoto(photo.originalPath));
+    const QSize bound = detailBound();
+    if (bound.isValid())
+        takeDetail(loadDetail(photo.originalPath, bound, recordedOps_), bound, revision_);
+    return error;
 }
 
 std::string PhotoEditCanvas::openLoaded(const PhotoItem& photo, const std::string& tempFolder,
                                         LoadedPhoto loaded)
 {
     std::string error = std::move(loaded.error);
+    originalPath_ = photo.originalPath;
     take(std::move(loaded));
     // The working copy, not a file name, says whether the edit list belongs to the picture:
     // photos named a.b.c.jpg or photos of the same name from other folders keep their own.
@@ -158,65 +174,47 @@ std::string PhotoEditCanvas::openLoaded(const PhotoItem& photo, const std::strin
 
 void PhotoEditCanvas::apply(const PhotoEdit& edit)
 {
+    if (edit.kind == PhotoEditKind::Text || edit.kind == PhotoEditKind::Image)
+        return;
+    recordedOps_.push_back(edit);
+    changed_ = true;
+    ++revision_;
+    if (working_.picture().isNull())
+        return;
+    const bool refitted = working_.apply(edit);
     switch (edit.kind) {
     case PhotoEditKind::Rotate180:
-        fullImage_ = pictavo::rotate180(fullImage_);
         displayImage_ = pictavo::rotate180(displayImage_);
-        break;
+        return; // the crop rectangle stays where it is
     case PhotoEditKind::FlipHorizontally:
-        fullImage_ = flipRows(fullImage_);
         displayImage_ = flipRows(displayImage_);
-        break;
+        return;
     case PhotoEditKind::FlipVertically:
-        fullImage_ = flipColumns(fullImage_);
         displayImage_ = flipColumns(displayImage_);
-        break;
+        return;
     case PhotoEditKind::RotateLeft90:
     case PhotoEditKind::RotateRight90:
-        turnWithRefit(edit.kind == PhotoEditKind::RotateLeft90);
+        displayImage_ = edit.kind == PhotoEditKind::RotateLeft90
+                            ? pictavo::rotateLeft90(displayImage_)
+                            : pictavo::rotateRight90(displayImage_);
+        // Fitted afresh: shown from the working picture at its new size.
+        if (displayImage_.size() != working_.displaySize())
+            displayImage_ = working_.picture().scaled(working_.displaySize(), Qt::IgnoreAspectRatio,
+                                                      Qt::SmoothTransformation);
         break;
     case PhotoEditKind::Crop:
+        // A crop that selects nothing keeps the crop rectangle.
+        if (!refitted)
+            return;
         if (const CropEdit* crop = edit.cropEdit())
-            cropTo({crop->upleft.x, crop->upleft.y, crop->downright.x, crop->downright.y});
+            displayImage_ = pictavo::crop(displayImage_, QRect(crop->upleft.x, crop->upleft.y,
+                                                               crop->downright.x - crop->upleft.x,
+                                                               crop->downright.y - crop->upleft.y));
         break;
     case PhotoEditKind::Text:
     case PhotoEditKind::Image:
         return;
     }
-    recordedOps_.push_back(edit);
-    changed_ = true;
-}
-
-void PhotoEditCanvas::turnWithRefit(bool left)
-{
-    if (fullImage_.isNull())
-        return;
-    fullImage_ = left ? pictavo::rotateLeft90(fullImage_) : pictavo::rotateRight90(fullImage_);
-    displayImage_ =
-        left ? pictavo::rotateLeft90(displayImage_) : pictavo::rotateRight90(displayImage_);
-    fitDisplay(true);
-}
-
-void PhotoEditCanvas::cropTo(const Box& rect)
-{
-    // An empty rectangle crops nothing; the edit is still recorded.
-    if (rect.width() <= 0 || rect.height() <= 0 || fullImage_.isNull())
-        return;
-    const QRect display(rect.left, rect.top, rect.width(), rect.height());
-    const int left = static_cast<int>(static_cast<float>(rect.left) * scale_);
-    const int top = static_cast<int>(static_cast<float>(rect.top) * scale_);
-    const int right = static_cast<int>(static_cast<float>(rect.right) * scale_);
-    const int bottom = static_cast<int>(static_cast<float>(rect.bottom) * scale_);
-    if (right <= left || bottom <= top)
-        return;
-    const QImage full = pictavo::crop(fullImage_, QRect(left, top, right - left, bottom - top));
-    const QImage shown = pictavo::crop(displayImage_, display);
-    if (full.isNull() || shown.isNull())
-        return;
-    fullImage_ = full;
-    displayImage_ = shown;
-    displayWidth_ = displayImage_.width();
-    displayHeight_ = displayImage_.height();
     resetCropRect();
 }
 
@@ -341,8 +339,8 @@ void PhotoEditCanvas::dragCrop(QPoint point)
 
 bool PhotoEditCanvas::insidePicture(QPoint point) const
 {
-    return point.x() >= 0 && point.x() <= displayWidth_ && point.y() >= 0 &&
-           point.y() <= displayHeight_;
+    return point.x() >= 0 && point.x() <= displayWidth() && point.y() >= 0 &&
+           point.y() <= displayHeight();
 }
 
 void PhotoEditCanvas::moveCrop(QPoint point)
@@ -382,8 +380,8 @@ void PhotoEditCanvas::resizeCrop(QPoint point)
             const int height = sy * (point.y() - fixed.y());
             target = QPoint(fixed.x() + sx * static_cast<int>(static_cast<float>(height) * ratio),
                             point.y());
-            if (target.x() < 0 || target.x() > displayWidth_)
-                target = fromWidth(target.x() < 0 ? 0 : displayWidth_);
+            if (target.x() < 0 || target.x() > displayWidth())
+                target = fromWidth(target.x() < 0 ? 0 : displayWidth());
         }
         // A derived corner never leaves the picture.
         if (!insidePicture(target))
@@ -399,28 +397,85 @@ void PhotoEditCanvas::resizeCrop(QPoint point)
 
 std::string PhotoEditCanvas::savePhotoEdits(PhotoItem& photo, const std::string& tempFolder)
 {
-    if (!QDir().mkpath(QString::fromStdString(tempFolder)))
-        return "cannot create the folder " + tempFolder;
-    const std::string path = workingCopyFile(photo, tempFolder);
+    SaveJob job = prepareSave(photo, tempFolder);
+    const SavedPhoto saved = writeWorkingCopy(job);
+    return finishSave(photo, std::move(job), saved);
+}
+
+PhotoEditCanvas::SaveJob PhotoEditCanvas::prepareSave(const PhotoItem& photo,
+                                                      const std::string& tempFolder)
+{
+    SaveJob job;
+    job.originalPath = originalPath_;
+    job.tempFolder = tempFolder;
+    job.workingCopy = workingCopyFile(photo, tempFolder);
+    job.edits = recordedOps_;
     // The overlays are burnt into a copy: they stay movable, and saving again burns them afresh
     // at their new places.
-    std::vector<PhotoEdit> edits = recordedOps_;
-    QImage picture = fullImage_;
     for (Overlay& overlay : overlays_.overlays()) {
         measureText(overlay); // as the canvas last drew it, even when it has not been drawn
-        burnOverlay(picture, overlay, scale_);
-        edits.push_back(overlayEdit(overlay));
+        job.overlays.push_back(overlay);
+        job.edits.push_back(overlayEdit(overlay));
     }
-    const RasterStatus saved = saveBmp(picture, path);
-    if (!saved.ok())
+    job.scale = scale();
+    job.fullSize = fullSize();
+    job.thumbnailSize = photo.thumbnailSize;
+    job.revision = revision_;
+    return job;
+}
+
+PhotoEditCanvas::SavedPhoto PhotoEditCanvas::writeWorkingCopy(const SaveJob& job)
+{
+    SavedPhoto saved;
+    if (!QDir().mkpath(QString::fromStdString(job.tempFolder))) {
+        saved.error = "cannot create the folder " + job.tempFolder;
+        return saved;
+    }
+    DecodedImage decoded = decodeImage(job.originalPath);
+    if (!decoded.ok()) {
+        saved.error = decoded.error;
+        return saved;
+    }
+    EditedPicture edited =
+        EditedPicture::replayed(std::move(decoded.image), decoded.fullSize, job.edits);
+    // The canvas showed the picture decoded when the photo was opened; a file replaced since
+    // then would be saved with edits made for another picture.
+    if (edited.fullSize() != job.fullSize) {
+        saved.error = "the photo " + job.originalPath + " changed since it was opened";
+        return saved;
+    }
+    QImage picture = edited.picture();
+    decoded.image = QImage();
+    edited = EditedPicture();
+    for (const Overlay& overlay : job.overlays)
+        burnOverlay(picture, overlay, job.scale);
+    const RasterStatus written = saveBmp(picture, job.workingCopy);
+    if (!written.ok()) {
+        saved.error = written.error;
+        return saved;
+    }
+    PhotoItem thumbnail;
+    thumbnail.thumbnailSize = job.thumbnailSize;
+    thumbnail.remakeThumbnail(picture);
+    saved.thumbnail = std::move(thumbnail.thumbnail);
+    saved.thumbnailSize = thumbnail.thumbnailSize;
+    saved.picture = std::move(picture);
+    return saved;
+}
+
+std::string PhotoEditCanvas::finishSave(PhotoItem& photo, SaveJob job, const SavedPhoto& saved)
+{
+    if (!saved.error.empty())
         return saved.error;
-    photo.edits = std::move(edits);
-    photo.workingPath = path;
+    photo.edits = std::move(job.edits);
+    photo.workingPath = job.workingCopy;
     photo.listWrittenByEditor = true;
     photo.savedInEditor = true;
     photo.changedInEditor = false;
-    photo.remakeThumbnail(picture);
-    changed_ = false;
+    photo.thumbnail = saved.thumbnail;
+    photo.thumbnailSize = saved.thumbnailSize;
+    if (job.revision == revision_)
+        changed_ = false;
     return {};
 }
 
@@ -433,7 +488,7 @@ std::string PhotoEditCanvas::resetPhotoEdits(PhotoItem& photo)
 
 QImage PhotoEditCanvas::composed()
 {
-    QImage picture(std::max(displayWidth_, 1), std::max(displayHeight_, 1), QImage::Format_RGB32);
+    QImage picture(std::max(displayWidth(), 1), std::max(displayHeight(), 1), QImage::Format_RGB32);
     picture.fill(QColor(0xE6, 0xE6, 0xE6));
     QPainter painter(&picture);
     if (!displayImage_.isNull())
@@ -443,10 +498,10 @@ QImage PhotoEditCanvas::composed()
             fitCropToScreenShape();
         const QColor shade(0, 0, 0, 0x60);
         const Box& r = cropRect_;
-        painter.fillRect(QRect(0, 0, displayWidth_, r.top), shade);
+        painter.fillRect(QRect(0, 0, displayWidth(), r.top), shade);
         painter.fillRect(QRect(0, r.top, r.left, r.height()), shade);
-        painter.fillRect(QRect(r.right, r.top, displayWidth_ - r.right, r.height()), shade);
-        painter.fillRect(QRect(0, r.bottom, displayWidth_, displayHeight_ - r.bottom), shade);
+        painter.fillRect(QRect(r.right, r.top, displayWidth() - r.right, r.height()), shade);
+        painter.fillRect(QRect(0, r.bottom, displayWidth(), displayHeight() - r.bottom), shade);
     }
     overlays_.drawOverlays(painter);
     return picture;

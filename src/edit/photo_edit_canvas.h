@@ -1,9 +1,10 @@
 #pragma once
 
-// The editing surface of the photo editor, free of widgets: the photo at full size and at the
-// display size, the turns, flips and crops made on it, the crop rectangle, and writing the
-// working copy with the edit list.
+// The editing surface of the photo editor, free of widgets: the photo decoded for the screen and
+// shown at the display size, the turns, flips and crops made on it, the crop rectangle, and
+// writing the working copy with the edit list from the full-size picture.
 
+#include "edit/edited_picture.h"
 #include "edit/overlay_layer.h"
 #include "model/photo_edit.h"
 #include "model/photo_item.h"
@@ -18,8 +19,11 @@ namespace pictavo {
 class PhotoEditCanvas {
 public:
     // The picture area the display image is fitted into.
-    static constexpr int kAreaWidth = 660;
-    static constexpr int kAreaHeight = 480;
+    static constexpr int kAreaWidth = EditedPicture::kAreaWidth;
+    static constexpr int kAreaHeight = EditedPicture::kAreaHeight;
+    // The photo is decoded for the screen to cover twice the picture area, so that a crop of
+    // up to half the photo still shows every display pixel from a pixel of its own.
+    static constexpr QSize kWorkingBound{2 * kAreaWidth, 2 * kAreaHeight};
     // The size of the square handles in the corners of the crop rectangle.
     static constexpr int kHandleSize = 6;
 
@@ -37,12 +41,39 @@ public:
     // What a press on the crop rectangle grabbed.
     enum class CropGrip { None, TopLeft, TopRight, BottomRight, BottomLeft, Move };
 
-    // A photo decoded for the editor: the full picture and the picture fitted into the area.
+    // A photo decoded for the editor: the whole photo at a reduced size (the working picture),
+    // the photo's own size, and the picture fitted into the area.
     struct LoadedPhoto {
-        QImage full;
+        QImage working;
+        QSize fullSize;
         QImage display;
+        // The bound the working picture was decoded for.
+        QSize bound;
         // "" or "Can not load file <path>".
         std::string error;
+    };
+
+    // Everything writing the working copy needs, taken from the canvas so that the work can run
+    // on a worker thread while the canvas stays with its window.
+    struct SaveJob {
+        std::string originalPath;
+        std::string tempFolder;
+        std::string workingCopy;
+        // The recorded operations followed by the texts and decorations.
+        std::vector<PhotoEdit> edits;
+        std::vector<Overlay> overlays;
+        float scale = 1.0f;
+        QSize fullSize;
+        int thumbnailSize = kNoThumbnail;
+        int revision = 0;
+    };
+    struct SavedPhoto {
+        // "" or the reason of the failure.
+        std::string error;
+        // The picture written, and the photo's thumbnail made again from it.
+        QImage picture;
+        QImage thumbnail;
+        int thumbnailSize = kNoThumbnail;
     };
 
     // aspectRatio is the preference: 0 for 4:3, 1 for 16:9; other values fit nothing.
@@ -53,11 +84,27 @@ public:
     // rotation), replays its edit list. Returns "" on success, otherwise the message
     // "Can not load file <path>"; the canvas then holds an empty picture.
     std::string openPhoto(const PhotoItem& photo, const std::string& tempFolder);
-    // The two steps of openPhoto: decoding the original file (safe on a worker thread), and
-    // taking the decoded pictures and replaying the edit list (on the canvas's thread).
-    static LoadedPhoto loadPhoto(const std::string& path);
+    // The two steps of openPhoto: decoding the original file for the screen, covering bound
+    // (safe on a worker thread), and taking the decoded pictures and replaying the edit list (on
+    // the canvas's thread).
+    static LoadedPhoto loadPhoto(const std::string& path, QSize bound = kWorkingBound);
     std::string openLoaded(const PhotoItem& photo, const std::string& tempFolder,
                            LoadedPhoto loaded);
+
+    // After a crop of a small part is turned, the display is fitted afresh and may show more
+    // pixels than the working picture holds. Then this is the bound to decode the original file
+    // with so that it holds them again; otherwise (or when a decode for that bound was taken
+    // already, or the working picture is the full picture) an invalid size.
+    QSize detailBound() const;
+    // The original decoded covering bound with the recorded operations replayed (safe on a
+    // worker thread).
+    static EditedPicture loadDetail(const std::string& path, QSize bound,
+                                    const std::vector<PhotoEdit>& edits);
+    // Takes such a picture as the working picture when it was made for the canvas's current
+    // revision; returns whether it was taken.
+    bool takeDetail(EditedPicture picture, QSize bound, int revision);
+    // Counts every change to the picture and every opening.
+    int revision() const { return revision_; }
 
     // The transforms, each applied to both images and recorded.
     void rotate180();
@@ -88,11 +135,18 @@ public:
     void dragCrop(QPoint point);
     void releaseCrop();
 
-    // Writes fullImage as the photo's working copy (a BMP file in tempFolder, the same file on
-    // every save of the photo) and replaces the photo's edit list by the recorded operations
-    // followed by its texts and decorations, which are burnt into the saved picture (the canvas
-    // keeps them as separate objects). Returns "" or the reason of the failure.
+    // Writes the full-size picture as the photo's working copy (a BMP file in tempFolder, the
+    // same file on every save of the photo) and replaces the photo's edit list by the recorded
+    // operations followed by its texts and decorations, which are burnt into the saved picture
+    // (the canvas keeps them as separate objects). Returns "" or the reason of the failure.
     std::string savePhotoEdits(PhotoItem& photo, const std::string& tempFolder);
+    // The three steps of savePhotoEdits: taking what the save needs (on the canvas's thread),
+    // decoding the original at full size, replaying the operations, burning the overlays in and
+    // writing the file (safe on a worker thread), and recording the save in the photo (on the
+    // canvas's thread).
+    SaveJob prepareSave(const PhotoItem& photo, const std::string& tempFolder);
+    static SavedPhoto writeWorkingCopy(const SaveJob& job);
+    std::string finishSave(PhotoItem& photo, SaveJob job, const SavedPhoto& saved);
     // Discards every edit: reloads the original file without replay and clears the photo's edit
     // list. The working copy on disk stays until the next save.
     std::string resetPhotoEdits(PhotoItem& photo);
@@ -104,11 +158,14 @@ public:
     // The display picture with the crop shading and the overlays, as the canvas shows it.
     QImage composed();
 
-    const QImage& fullImage() const { return fullImage_; }
+    // The whole edited photo as decoded for the screen (the full picture when the photo is
+    // small), and its size at full resolution.
+    const QImage& workingImage() const { return working_.picture(); }
+    QSize fullSize() const { return working_.fullSize(); }
     const QImage& displayImage() const { return displayImage_; }
-    int displayWidth() const { return displayWidth_; }
-    int displayHeight() const { return displayHeight_; }
-    float scale() const { return scale_; }
+    int displayWidth() const { return working_.displaySize().width(); }
+    int displayHeight() const { return working_.displaySize().height(); }
+    float scale() const { return working_.scale(); }
     const std::vector<PhotoEdit>& recordedOps() const { return recordedOps_; }
     // True after any edit since the photo was opened, reset or saved.
     bool changed() const { return changed_; }
@@ -124,23 +181,20 @@ public:
 private:
     std::string load(const std::string& path);
     void take(LoadedPhoto loaded);
-    // The display size a picture of this size is fitted to, and the scale.
-    static QSize fittedSize(QSize full);
-    void fitDisplay(bool afterTurn);
     void resetCropRect();
     void apply(const PhotoEdit& edit);
-    void turnWithRefit(bool left);
-    void cropTo(const Box& rect);
     bool insidePicture(QPoint point) const;
     void moveCrop(QPoint point);
     void resizeCrop(QPoint point);
 
     int aspectRatio_ = 0;
-    QImage fullImage_;
+    std::string originalPath_;
+    // The photo's own size and the bound its working picture was decoded for.
+    QSize originalSize_;
+    QSize decodedBound_;
+    EditedPicture working_;
     QImage displayImage_;
-    int displayWidth_ = 0;
-    int displayHeight_ = 0;
-    float scale_ = 1.0f;
+    int revision_ = 0;
     Box cropRect_;
     bool cropMode_ = false;
     bool screenRatioLock_ = false;

@@ -483,10 +483,10 @@ TEST_F(OverlaySavingTest, SavingBurnsOverlaysAfreshAndListsThemAfterTheTransform
     // A text moved after saving leaves nothing at its old place.
     canvas.overlays().overlays()[0].y = 10;
     ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
-    const QRect moved = boxOf(workingCopy(photo), qRgb(255, 0, 0));
+    const QImage second = workingCopy(photo);
+    const QRect moved = boxOf(second, qRgb(255, 0, 0));
     EXPECT_LT(moved.bottom(), 2 * 30);
-    EXPECT_TRUE(canvas.fullImage().pixel(ink.center()) == qRgb(255, 255, 255) ||
-                !canvas.fullImage().rect().contains(ink.center()));
+    EXPECT_EQ(second.pixel(ink.center()), qRgb(255, 255, 255));
 }
 
 TEST_F(OverlaySavingTest, ReopeningRecreatesOverlaysWithTheFontTheListCameWith)

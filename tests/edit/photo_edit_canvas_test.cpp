@@ -1,5 +1,7 @@
 #include "edit/photo_edit_canvas.h"
 
+#include "edit/overlay.h"
+
 #include "model/photo_item.h"
 #include "raster/raster_image.h"
 #include "support/temp_dir.h"
@@ -98,9 +100,15 @@ TEST_F(PhotoEditCanvasTest, CropMapsDisplayRectangleToFullImagePixels)
 
     EXPECT_FALSE(canvas.cropMode());
     // Columns 625..1874 and rows 312..1561 of the full picture.
-    EXPECT_EQ(canvas.fullImage().size(), QSize(1250, 1250));
-    EXPECT_EQ(canvas.fullImage().pixel(0, 0), original.pixel(625, 312));
-    EXPECT_EQ(canvas.fullImage().pixel(1249, 1249), original.pixel(1874, 1561));
+    EXPECT_EQ(canvas.fullSize(), QSize(1250, 1250));
+    const QImage full =
+        EditedPicture::replayed(original, original.size(), canvas.recordedOps()).picture();
+    EXPECT_EQ(full.size(), QSize(1250, 1250));
+    EXPECT_EQ(full.pixel(0, 0), original.pixel(625, 312));
+    EXPECT_EQ(full.pixel(1249, 1249), original.pixel(1874, 1561));
+    // The picture decoded for the screen shows the same part.
+    EXPECT_NEAR(canvas.workingImage().width(), canvas.workingImage().height(), 1);
+    EXPECT_GE(canvas.workingImage().width(), 200);
     // Shown smaller at the same scale.
     EXPECT_EQ(canvas.displayImage().size(), QSize(200, 200));
     EXPECT_FLOAT_EQ(canvas.scale(), 6.25f);
@@ -114,6 +122,104 @@ TEST_F(PhotoEditCanvasTest, CropMapsDisplayRectangleToFullImagePixels)
     EXPECT_EQ(crop->downright.y, 250);
 }
 
+TEST_F(PhotoEditCanvasTest, SaveWritesFullSizePictureWithTurnCropAndText)
+{
+    const QImage original = patternPicture(1600, 1200);
+    PhotoItem photo = writePhoto(dir.file("photo.png"), original);
+    PhotoEditCanvas canvas;
+    ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
+    EXPECT_LT(canvas.workingImage().width(), 1600); // decoded for the screen
+    canvas.rotateRight90();
+    canvas.setCropMode(true);
+    canvas.setCropRect({30, 40, 330, 440});
+    canvas.cropToRect();
+    Overlay* text = canvas.overlays().addText();
+    ASSERT_NE(text, nullptr);
+    text->text = "Summer";
+    canvas.composed(); // measures the text
+
+    // 1600 high after the turn: shown 360 x 480 at 1600 x 0.0020833334; the crop takes columns
+    // 100..1099 and rows 133..1465 of the turned picture.
+    const float scale = 1600 * 0.0020833334f;
+    EXPECT_FLOAT_EQ(canvas.scale(), scale);
+    EXPECT_EQ(canvas.fullSize(), QSize(1000, 1333));
+    EXPECT_EQ(canvas.displayImage().size(), QSize(300, 400));
+    QImage expected = rotateRight90(original).copy(100, 133, 1000, 1333);
+    burnOverlay(expected, canvas.overlays().overlays()[0], scale);
+    ASSERT_NE(expected, rotateRight90(original).copy(100, 133, 1000, 1333)); // the text shows
+
+    ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
+    EXPECT_EQ(readBack(photo.workingPath), expected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_FALSE(canvas.changed());
+}
+
+TEST_F(PhotoEditCanvasTest, SaveRefusesPhotoReplacedSinceItWasOpened)
+{
+    PhotoItem photo = writePhoto(dir.file("photo.png"), patternPicture(80, 60));
+    PhotoEditCanvas canvas;
+    ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
+    canvas.rotateLeft90();
+    writePhoto(photo.originalPath, patternPicture(60, 80));
+    EXPECT_NE(canvas.savePhotoEdits(photo, tempFolder), "");
+    EXPECT_TRUE(photo.edits.empty());
+    EXPECT_EQ(photo.workingPath, photo.originalPath);
+    EXPECT_TRUE(canvas.changed());
+}
+
+TEST_F(PhotoEditCanvasTest, TurnedSmallCropIsShownFromSharperDecode)
+{
+    using Kind = PhotoEditKind;
+    struct Case {
+        const char* name;
+        Box crop; // empty: no crop
+        bool turn;
+        bool needsDetail;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, false},
+        {"turn", {}, true, false},
+        {"half cropped and turned", {0, 0, 320, 240}, true, false},
+        {"small crop not turned", {100, 100, 148, 136}, false, false},
+        {"small crop turned", {100, 100, 148, 136}, true, true},
+    };
+    const QImage original = patternPicture(1600, 1200);
+    const PhotoItem photo = writePhoto(dir.file("photo.png"), original);
+    for (const Case& c : cases) {
+        PhotoEditCanvas canvas;
+        ASSERT_EQ(
+            canvas.openLoaded(photo, tempFolder, PhotoEditCanvas::loadPhoto(photo.originalPath)),
+            "");
+        if (c.crop.width() > 0) {
+            canvas.setCropRect(c.crop);
+            canvas.cropToRect();
+        }
+        if (c.turn)
+            canvas.rotateLeft90();
+        const bool lacking = canvas.workingImage().width() < canvas.displayWidth() ||
+                             canvas.workingImage().height() < canvas.displayHeight();
+        EXPECT_EQ(lacking, c.needsDetail) << c.name;
+        const QSize bound = canvas.detailBound();
+        EXPECT_EQ(bound.isValid(), c.needsDetail) << c.name;
+        if (!bound.isValid())
+            continue;
+        // A decode for an older revision is not taken.
+        EditedPicture sharper =
+            PhotoEditCanvas::loadDetail(photo.originalPath, bound, canvas.recordedOps());
+        EXPECT_FALSE(canvas.takeDetail(sharper, bound, canvas.revision() - 1)) << c.name;
+        ASSERT_TRUE(canvas.takeDetail(std::move(sharper), bound, canvas.revision())) << c.name;
+        // The part is smaller than the display: it is shown from every pixel of the photo.
+        EXPECT_EQ(canvas.workingImage().size(), canvas.fullSize()) << c.name;
+        EXPECT_FALSE(canvas.detailBound().isValid()) << c.name;
+        // Still the same part of the photo: columns 250..369, rows 250..339, turned left.
+        const QImage full =
+            EditedPicture::replayed(original, original.size(), canvas.recordedOps()).picture();
+        EXPECT_EQ(full, rotateLeft90(original.copy(250, 250, 120, 90))) << c.name;
+        EXPECT_EQ(canvas.workingImage().convertToFormat(QImage::Format_RGB32), full) << c.name;
+        EXPECT_EQ(kindsOf(canvas.recordedOps()),
+                  (std::vector<Kind>{Kind::Crop, Kind::RotateLeft90}));
+    }
+}
+
 TEST_F(PhotoEditCanvasTest, EmptyCropChangesNothingButIsRecorded)
 {
     const PhotoItem photo = writePhoto(dir.file("p.png"), patternPicture(66, 48));
@@ -121,7 +227,7 @@ TEST_F(PhotoEditCanvasTest, EmptyCropChangesNothingButIsRecorded)
     ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
     canvas.setCropRect({10, 10, 10, 40});
     canvas.cropToRect();
-    EXPECT_EQ(canvas.fullImage().size(), QSize(66, 48));
+    EXPECT_EQ(canvas.fullSize(), QSize(66, 48));
     EXPECT_EQ(canvas.recordedOps().size(), 1u);
 }
 
@@ -219,11 +325,11 @@ TEST_F(PhotoEditCanvasTest, TurnAndBothFlipsGiveOriginalPixelsAndThreeEdits)
     PhotoEditCanvas canvas;
     ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
     canvas.rotate180();
-    EXPECT_EQ(canvas.fullImage().pixel(0, 0), original.pixel(8, 4));
+    EXPECT_EQ(canvas.workingImage().pixel(0, 0), original.pixel(8, 4));
     canvas.flipHorizontally();
-    EXPECT_EQ(canvas.fullImage().pixel(0, 0), original.pixel(8, 0));
+    EXPECT_EQ(canvas.workingImage().pixel(0, 0), original.pixel(8, 0));
     canvas.flipVertically();
-    EXPECT_EQ(canvas.fullImage().convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_EQ(canvas.workingImage().convertToFormat(QImage::Format_RGB32), original);
     EXPECT_TRUE(canvas.changed());
     EXPECT_EQ(kindsOf(canvas.recordedOps()),
               (std::vector<PhotoEditKind>{PhotoEditKind::Rotate180, PhotoEditKind::FlipHorizontally,
@@ -236,7 +342,7 @@ TEST_F(PhotoEditCanvasTest, QuarterTurnRefitsDisplay)
     PhotoEditCanvas canvas;
     ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
     canvas.rotateRight90();
-    EXPECT_EQ(canvas.fullImage().size(), QSize(500, 1000));
+    EXPECT_EQ(canvas.fullSize(), QSize(500, 1000));
     EXPECT_EQ(canvas.displayWidth(), 240);
     EXPECT_EQ(canvas.displayHeight(), 480);
     EXPECT_FLOAT_EQ(canvas.scale(), 1000 * 0.0020833334f);
@@ -253,7 +359,7 @@ TEST_F(PhotoEditCanvasTest, QuickRotationIsReplayedAndKeptInSavedCopy)
 
     PhotoEditCanvas canvas;
     ASSERT_EQ(canvas.openPhoto(photo, tempFolder), "");
-    EXPECT_EQ(canvas.fullImage().size(), QSize(6, 8));
+    EXPECT_EQ(canvas.fullSize(), QSize(6, 8));
     EXPECT_FALSE(canvas.changed());
     canvas.flipVertically();
     ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
@@ -301,7 +407,7 @@ TEST_F(PhotoEditCanvasTest, EachPhotoKeepsItsOwnEditsWhateverItsName)
         ASSERT_EQ(canvas.openPhoto(*c.photo, tempFolder), "");
         EXPECT_EQ(kindsOf(canvas.recordedOps()), std::vector<PhotoEditKind>{c.kind})
             << c.photo->originalPath;
-        EXPECT_EQ(canvas.fullImage().convertToFormat(QImage::Format_RGB32), c.expected)
+        EXPECT_EQ(canvas.workingImage().convertToFormat(QImage::Format_RGB32), c.expected)
             << c.photo->originalPath;
         EXPECT_EQ(readBack(c.photo->workingPath), c.expected) << c.photo->workingPath;
     }
@@ -311,7 +417,7 @@ TEST_F(PhotoEditCanvasTest, EachPhotoKeepsItsOwnEditsWhateverItsName)
     unsaved.edits.push_back(PhotoEdit::simple(PhotoEditKind::Rotate180));
     ASSERT_EQ(canvas.openPhoto(unsaved, tempFolder), "");
     EXPECT_TRUE(canvas.recordedOps().empty());
-    EXPECT_EQ(canvas.fullImage().convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_EQ(canvas.workingImage().convertToFormat(QImage::Format_RGB32), original);
 }
 
 TEST_F(PhotoEditCanvasTest, ResetClearsEditListButKeepsEarlierWorkingCopy)
@@ -329,7 +435,7 @@ TEST_F(PhotoEditCanvasTest, ResetClearsEditListButKeepsEarlierWorkingCopy)
     // Cancel: the dialog closes without saving.
     EXPECT_TRUE(photo.edits.empty());
     EXPECT_TRUE(canvas.recordedOps().empty());
-    EXPECT_EQ(canvas.fullImage().convertToFormat(QImage::Format_RGB32), original);
+    EXPECT_EQ(canvas.workingImage().convertToFormat(QImage::Format_RGB32), original);
     EXPECT_EQ(photo.workingPath, copy);
     EXPECT_EQ(readBack(copy), rotate180(original));
 }
@@ -356,7 +462,7 @@ TEST_F(PhotoEditCanvasTest, UnreadablePhotoGivesMessageAndEmptyPicture)
     ASSERT_TRUE(photo.create(dir.file("broken.jpg")));
     PhotoEditCanvas canvas;
     EXPECT_EQ(canvas.openPhoto(photo, tempFolder), "Can not load file " + dir.file("broken.jpg"));
-    EXPECT_TRUE(canvas.fullImage().isNull());
+    EXPECT_TRUE(canvas.workingImage().isNull());
     // Every operation works on the empty picture.
     canvas.rotate180();
     canvas.rotateLeft90();

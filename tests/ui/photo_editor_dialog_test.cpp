@@ -107,6 +107,7 @@ private slots:
         open(dialog);
         click(dialog, QStringLiteral("Rotate left 180"));
         click(dialog, QStringLiteral("Save"));
+        dialog.waitUntilSaved();
         const std::string copy = photo(1).workingPath;
         QCOMPARE(photo(1).edits.size(), size_t(1));
 
@@ -184,6 +185,7 @@ private slots:
         drag(dialog, {from, from + QPoint(10, -25), from + QPoint(20, -45)});
         QCOMPARE(overlays[0].rect().topLeft(), QPoint(60, 275));
         click(dialog, QStringLiteral("Save"));
+        dialog.waitUntilSaved();
         QCOMPARE(photo(1).edits.size(), size_t(2));
         QCOMPARE(photo(1).edits[0].textOverlay()->text, std::string("Summer"));
         QCOMPARE(photo(1).edits[0].textOverlay()->y, 275);
@@ -230,6 +232,38 @@ private slots:
         QCOMPARE(overlays[0].rect().topLeft(), QPoint(10, 0));
     }
 
+    void savesOnAWorkerAndShowsATurnedSmallCropSharp()
+    {
+        // A photo larger than the display: a small part of it is cropped and saved.
+        QVERIFY(test::writePicture(photo(0).originalPath, QSize(1600, 1200)));
+        {
+            PhotoEditorDialog dialog(*program_->session, 0, 0);
+            open(dialog);
+            dialog.canvas().setCropMode(true);
+            dialog.canvas().setCropRect({100, 100, 148, 136});
+            click(dialog, QStringLiteral("Crop"));
+            click(dialog, QStringLiteral("Save"));
+            // The full picture is decoded and written on a worker while the window waits.
+            QVERIFY(dialog.isSaving());
+            QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+            dialog.reject(); // nothing closes the window meanwhile
+            QVERIFY(dialog.isVisible());
+            dialog.waitUntilSaved();
+            QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
+            QCOMPARE(photo(0).edits.size(), size_t(1));
+        }
+        // Turned by a quick rotation, the part is fitted afresh into the picture area: the
+        // picture decoded for the screen is replaced by the photo's own pixels.
+        program_->project().slideshow(0)->photo(0)->edits.push_back(
+            PhotoEdit::simple(PhotoEditKind::RotateLeft90));
+        PhotoEditorDialog dialog(*program_->session, 0, 0);
+        open(dialog);
+        const PhotoEditCanvas& canvas = dialog.canvas();
+        QCOMPARE(canvas.fullSize(), QSize(90, 120));
+        QCOMPARE(canvas.displayWidth(), 360);
+        QTRY_COMPARE_WITH_TIMEOUT(canvas.workingImage().size(), QSize(90, 120), 60000);
+    }
+
     void savingTheCoverPhotoRemakesTheCover()
     {
         Slideshow& show = *program_->project().slideshow(0);
@@ -241,6 +275,7 @@ private slots:
         open(dialog);
         click(dialog, QStringLiteral("Add Pics"));
         click(dialog, QStringLiteral("Save"));
+        dialog.waitUntilSaved();
         QCOMPARE(covers.count(), 1);
         QVERIFY(test::readFile(show.coverPath()) != before);
     }

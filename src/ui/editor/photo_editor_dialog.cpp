@@ -85,7 +85,8 @@ PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int
 
     // Cancel stays usable while a photo is being opened.
     auto* cancelRow = new QVBoxLayout;
-    connect(commandButton(tr("Cancel"), this, cancelRow), &QPushButton::clicked, this, [this] {
+    cancel_ = commandButton(tr("Cancel"), this, cancelRow);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
         // Closes at once without saving.
         closingByCancel_ = true;
         QDialog::reject();
@@ -212,9 +213,7 @@ void PhotoEditorDialog::openCurrent()
     // The photo is decoded on a worker; the window keeps painting and only Cancel works.
     const int generation = ++openGeneration_;
     opening_ = true;
-    controls_->setEnabled(false);
-    view_->setEnabled(false);
-    setCursor(Qt::WaitCursor);
+    setBusy(true, true);
     QPointer<PhotoEditorDialog> self(this);
     const std::string path = item->originalPath;
     QThreadPool::globalInstance()->start([self, path, generation] {
@@ -233,9 +232,7 @@ void PhotoEditorDialog::openCurrent()
 void PhotoEditorDialog::photoLoaded(PhotoEditCanvas::LoadedPhoto loaded)
 {
     opening_ = false;
-    unsetCursor();
-    controls_->setEnabled(true);
-    view_->setEnabled(true);
+    setBusy(false, true);
     PhotoItem* item = photo();
     if (item == nullptr)
         return;
@@ -249,14 +246,69 @@ void PhotoEditorDialog::photoLoaded(PhotoEditCanvas::LoadedPhoto loaded)
         canvas_.setScreenRatioLock(true);
     selectionChanged();
     view_->update();
+    sharpen();
     if (!error.empty())
         prompt().message(this, windowTitle(), QString::fromStdString(error),
                          Prompt::Icon::Information);
 }
 
+void PhotoEditorDialog::setBusy(bool busy, bool cancelWorks)
+{
+    controls_->setEnabled(!busy);
+    view_->setEnabled(!busy);
+    cancel_->setEnabled(!busy || cancelWorks);
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void PhotoEditorDialog::sharpen()
+{
+    const PhotoItem* item = photo();
+    const QSize bound = canvas_.detailBound();
+    if (item == nullptr || sharpening_ || !bound.isValid())
+        return;
+    // The display keeps showing the enlarged picture until the sharper one is ready.
+    sharpening_ = true;
+    QPointer<PhotoEditorDialog> self(this);
+    const int generation = openGeneration_;
+    const int revision = canvas_.revision();
+    const std::string path = item->originalPath;
+    const std::vector<PhotoEdit> edits = canvas_.recordedOps();
+    QThreadPool::globalInstance()->start([self, path, bound, edits, generation, revision] {
+        auto sharper =
+            std::make_shared<EditedPicture>(PhotoEditCanvas::loadDetail(path, bound, edits));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, revision, bound, sharper] {
+                if (!self)
+                    return;
+                self->sharpening_ = false;
+                // A file that can no longer be read keeps the picture shown.
+                if (sharper->picture().isNull())
+                    return;
+                if (self->openGeneration_ == generation &&
+                    self->canvas_.takeDetail(std::move(*sharper), bound, revision))
+                    self->view_->update();
+                else if (self->canvas_.revision() != revision)
+                    self->sharpen(); // edited or opened afresh meanwhile
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void PhotoEditorDialog::waitUntilOpened()
 {
     while (opening_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
+void PhotoEditorDialog::waitUntilSaved()
+{
+    while (saving_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
@@ -269,6 +321,7 @@ void PhotoEditorDialog::edited()
         item->savedInEditor = false;
     }
     view_->update();
+    sharpen();
 }
 
 void PhotoEditorDialog::selectionChanged()
@@ -379,12 +432,37 @@ void PhotoEditorDialog::fillPictures(int index)
 void PhotoEditorDialog::save()
 {
     PhotoItem* item = photo();
-    if (item == nullptr || !item->changedInEditor || opening_)
+    if (item == nullptr || !item->changedInEditor || opening_ || saving_)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::string error =
-        canvas_.savePhotoEdits(*item, session_.project().folders().tempFolder);
-    QApplication::restoreOverrideCursor();
+    // The original is decoded at full size, edited and written on a worker; the window keeps
+    // painting and takes no input until the working copy is saved.
+    saving_ = true;
+    setBusy(true, false);
+    auto job = std::make_shared<PhotoEditCanvas::SaveJob>(
+        canvas_.prepareSave(*item, session_.project().folders().tempFolder));
+    QPointer<PhotoEditorDialog> self(this);
+    QThreadPool::globalInstance()->start([self, job] {
+        auto saved =
+            std::make_shared<PhotoEditCanvas::SavedPhoto>(PhotoEditCanvas::writeWorkingCopy(*job));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, job, saved] {
+                if (self)
+                    self->photoSaved(std::move(*job), *saved);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoEditorDialog::photoSaved(PhotoEditCanvas::SaveJob job,
+                                   const PhotoEditCanvas::SavedPhoto& saved)
+{
+    saving_ = false;
+    setBusy(false, false);
+    PhotoItem* item = photo();
+    if (item == nullptr)
+        return;
+    const std::string error = canvas_.finishSave(*item, std::move(job), saved);
     if (!error.empty()) {
         prompt().message(this, windowTitle(), QString::fromStdString(error), Prompt::Icon::Warning);
         return;
@@ -415,9 +493,12 @@ bool PhotoEditorDialog::settleChanges()
         prompt().question(this, tr("Query"), tr("Do you want to save the pic modify?"), true);
     if (answer == MessageAnswer::Cancel)
         return false;
-    if (answer == MessageAnswer::Yes)
+    if (answer == MessageAnswer::Yes) {
         save();
-    item->changedInEditor = false;
+        waitUntilSaved();
+    }
+    if (PhotoItem* current = photo())
+        current->changedInEditor = false;
     return true;
 }
 
@@ -453,6 +534,9 @@ void PhotoEditorDialog::nextPhoto()
 
 void PhotoEditorDialog::reject()
 {
+    // Nothing closes the window while the working copy is being written.
+    if (saving_)
+        return;
     // Escape and the close box ask about unsaved changes first.
     if (!closingByCancel_ && !settleChanges())
         return;

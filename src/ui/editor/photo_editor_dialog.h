@@ -39,6 +39,10 @@ public:
     bool isOpening() const { return opening_; }
     // Handles events until the photo being opened is shown (the screenshot tour and tests).
     void waitUntilOpened();
+    // True while the working copy is being written (the window keeps painting meanwhile).
+    bool isSaving() const { return saving_; }
+    // Handles events until the working copy being written is saved.
+    void waitUntilSaved();
 
     void setFontChooser(FontChooser chooser) { fontChooser_ = std::move(chooser); }
     void setColourChooser(ColourChooser chooser) { colourChooser_ = std::move(chooser); }
@@ -66,6 +70,12 @@ private:
     PhotoItem* photo();
     void openCurrent();
     void photoLoaded(PhotoEditCanvas::LoadedPhoto loaded);
+    void photoSaved(PhotoEditCanvas::SaveJob job, const PhotoEditCanvas::SavedPhoto& saved);
+    // Decodes the photo afresh on a worker when the display needs more detail than the picture
+    // decoded for it holds.
+    void sharpen();
+    // While a photo is opened or saved only Cancel (or nothing) works.
+    void setBusy(bool busy, bool cancelWorks);
     void edited();
     void selectionChanged();
     void textTyped();
@@ -85,6 +95,7 @@ private:
     PhotoCanvasView* view_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QWidget* controls_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     QCheckBox* ratioLock_ = nullptr;
     QPlainTextEdit* textEdit_ = nullptr;
     QPushButton* colourButton_ = nullptr;
@@ -96,6 +107,8 @@ private:
     QColor chosenColour_ = Qt::black;
     bool closingByCancel_ = false;
     bool opening_ = false;
+    bool saving_ = false;
+    bool sharpening_ = false;
     bool showingText_ = false;
     bool resetting_ = false;
     int openGeneration_ = 0;
