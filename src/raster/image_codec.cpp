@@ -147,6 +147,15 @@ std::string jpegSizeHint(size_t width, size_t height, QSize storedBound)
     return std::to_string(storedBound.width()) + "x" + std::to_string(storedBound.height());
 }
 
+// True when libjpeg's reduction to an eighth still covers the bound (in stored orientation):
+// ImageMagick then decodes the picture at an eighth of its size (an eighth of a byte per pixel of
+// the full picture), quicker than libvips does the same reduction.
+bool coveredAtAnEighth(size_t width, size_t height, QSize storedBound)
+{
+    return (width + 7) / 8 >= size_t(storedBound.width()) &&
+           (height + 7) / 8 >= size_t(storedBound.height());
+}
+
 } // namespace
 
 const std::vector<std::string>& acceptedImageExtensions()
@@ -263,19 +272,33 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
         return result;
     }
     const bool bounded = boundingSize.isValid() && !boundingSize.isEmpty();
-    if (mayUseVips && bounded && vipsDecodesCodec(codec)) {
+    bool viaVips = mayUseVips && bounded && vipsDecodesCodec(codec);
+    Magick::Blob blob;
+    Magick::Image header;
+    bool pinged = false;
+    if (viaVips && codec == "JPEG") {
+        // Thumbnails of camera photos: the header says whether an eighth will do; the decoder
+        // below goes on from it.
+        blob = Magick::Blob(bytes.data(), bytes.size());
+        pinged = pingBlob(blob, codec, header).empty();
+        const bool sideways = pinged && isSideways(header.orientation());
+        viaVips =
+            !pinged || !coveredAtAnEighth(header.columns(), header.rows(),
+                                          sideways ? boundingSize.transposed() : boundingSize);
+    }
+    if (viaVips) {
         // Reduced straight from the file, without the whole picture in memory. What libvips
         // does not take is left to the decoder below, which reports its own reasons.
-        const VipsHeader header = vipsReadHeader(bytes, codec);
-        if (header.ok()) {
-            const QSize upright = header.upright();
+        const VipsHeader stored = vipsReadHeader(bytes, codec);
+        if (stored.ok()) {
+            const QSize upright = stored.upright();
             const std::string tooLarge = sizeLimitText(size_t(std::max(upright.width(), 0)),
                                                        size_t(std::max(upright.height(), 0)));
             if (!tooLarge.empty()) {
                 result.error = openFailure(path, tooLarge);
                 return result;
             }
-            result.image = vipsDecodeCovering(bytes, codec, header, boundingSize);
+            result.image = vipsDecodeCovering(bytes, codec, stored, boundingSize);
             if (!result.image.isNull()) {
                 result.fullSize = upright;
                 return result;
@@ -283,12 +306,12 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
         }
     }
 
-    const Magick::Blob blob(bytes.data(), bytes.size());
+    if (blob.length() == 0)
+        blob = Magick::Blob(bytes.data(), bytes.size());
     bytes = std::string();
 
     // The header first: refuse pictures that are too large before any pixel is decoded.
-    Magick::Image header;
-    std::string error = pingBlob(blob, codec, header);
+    std::string error = pinged ? std::string() : pingBlob(blob, codec, header);
     if (error.empty())
         error = sizeLimitText(header.columns(), header.rows());
     if (!error.empty()) {

@@ -195,6 +195,40 @@ TEST(BoundedDecode, DamagedFilesAreRefused)
     }
 }
 
+// Turned camera photos come out upright at their full size whichever decoder the bound picks
+// (a thumbnail small enough for an eighth, a frame, no bound), and damaged ones are refused.
+TEST(BoundedDecode, TurnedJpegComesOutUprightAtEveryBound)
+{
+    test::TempDir dir;
+    // Stored landscape with red on the left, green top right, blue bottom right; tag 6 asks for
+    // a clockwise turn.
+    const std::string plain = dir.file("plain.jpg");
+    ASSERT_TRUE(
+        test::writeQuadrantFile(plain, "JPEG", 640, 320, {Qt::red, Qt::green, Qt::red, Qt::blue}));
+    const std::string turned = dir.file("turned.jpg");
+    const std::string bytes = test::withExifOrientation(test::readFile(plain), 6);
+    ASSERT_TRUE(test::writeFile(turned, bytes));
+    const std::string half = dir.file("half.jpg");
+    ASSERT_TRUE(test::writeFile(half, bytes.substr(0, bytes.size() / 2)));
+    const test::Quadrants upright{Qt::red, Qt::red, Qt::blue, Qt::green};
+
+    for (const QSize bound : {QSize(40, 80), QSize(30, 20), QSize(200, 400), QSize()}) {
+        SCOPED_TRACE(std::to_string(bound.width()) + "x" + std::to_string(bound.height()));
+        const DecodedImage decoded = decodeImage(turned, bound);
+        ASSERT_TRUE(decoded.ok()) << decoded.error;
+        EXPECT_EQ(decoded.fullSize, QSize(320, 640));
+        EXPECT_GE(decoded.image.width(), bound.isValid() ? bound.width() : 320);
+        EXPECT_GE(decoded.image.height(), bound.isValid() ? bound.height() : 640);
+        EXPECT_EQ(decoded.image.width() * 2, decoded.image.height());
+        expectQuadrants(decoded.image, upright, 40);
+
+        const DecodedImage damaged = decodeImage(half, bound);
+        EXPECT_FALSE(damaged.ok());
+        EXPECT_TRUE(damaged.image.isNull());
+        EXPECT_NE(damaged.error.find("half.jpg"), std::string::npos) << damaged.error;
+    }
+}
+
 // The reduced JPEG of libvips and the one of ImageMagick (scaled in the decoder, then by Qt)
 // show the same picture.
 TEST(BoundedDecode, AgreesWithTheOtherDecoder)
