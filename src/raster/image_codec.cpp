@@ -83,6 +83,11 @@ std::string sizeLimitText(size_t width, size_t height)
     return {};
 }
 
+std::string sizeLimitText(QSize size)
+{
+    return sizeLimitText(size_t(std::max(size.width(), 0)), size_t(std::max(size.height(), 0)));
+}
+
 // Icon files hold several pictures; the largest one is the picture of the file.
 std::string readLargestFrame(const Magick::Blob& blob, const std::string& codec, bool ping,
                              Magick::Image& out)
@@ -223,10 +228,30 @@ ImageProbe probeImage(const std::string& path)
         result.error = openFailure(path, "the file is empty");
         return result;
     }
+    if (vipsDecodesCodec(codec)) {
+        // libvips reads no more than the header of every kind it decodes (ImageMagick decodes
+        // a whole WebP picture to learn its size). A header it does not take is left to the
+        // check below, which reports its own reasons.
+        VipsHeader stored = vipsReadHeader(bytes, codec);
+        if (!stored.ok() && qint64(bytes.size()) == kHeaderBytes && readFileBytes(path, bytes))
+            stored = vipsReadHeader(bytes, codec);
+        if (stored.ok()) {
+            const QSize upright = stored.upright();
+            const std::string tooLarge = sizeLimitText(upright);
+            if (!tooLarge.empty()) {
+                result.error = openFailure(path, tooLarge);
+                return result;
+            }
+            result.size = upright;
+            return result;
+        }
+    }
     Magick::Image header;
     std::string error = pingBlob(Magick::Blob(bytes.data(), bytes.size()), codec, header);
-    if (!error.empty() && qint64(bytes.size()) == kHeaderBytes) {
-        // The header lies beyond the first block: look at the whole file.
+    const bool sizeless = error.empty() && (header.columns() == 0 || header.rows() == 0);
+    if ((!error.empty() || sizeless) && qint64(bytes.size()) == kHeaderBytes) {
+        // The header lies beyond the first block (or the picture's size is only found with the
+        // rest of the file, as in HEIF files): look at the whole file.
         if (readFileBytes(path, bytes)) {
             header = Magick::Image();
             error = pingBlob(Magick::Blob(bytes.data(), bytes.size()), codec, header);
@@ -290,10 +315,9 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
         // Reduced straight from the file, without the whole picture in memory. What libvips
         // does not take is left to the decoder below, which reports its own reasons.
         const VipsHeader stored = vipsReadHeader(bytes, codec);
-        if (stored.ok()) {
+        if (stored.ok() && !stored.cmyk) {
             const QSize upright = stored.upright();
-            const std::string tooLarge = sizeLimitText(size_t(std::max(upright.width(), 0)),
-                                                       size_t(std::max(upright.height(), 0)));
+            const std::string tooLarge = sizeLimitText(upright);
             if (!tooLarge.empty()) {
                 result.error = openFailure(path, tooLarge);
                 return result;

@@ -157,7 +157,8 @@ VipsHeader readHeader(const std::string& bytes)
     }
     return {QSize(vips_image_get_width(image.get()), vips_image_get_height(image.get())),
             vips_image_get_orientation_swap(image.get()) != FALSE,
-            vips_image_get_orientation(image.get()) > 1};
+            vips_image_get_orientation(image.get()) > 1,
+            vips_image_get_interpretation(image.get()) == VIPS_INTERPRETATION_CMYK};
 }
 
 int ceilDiv(int value, int divisor)

@@ -27,6 +27,10 @@ struct VipsHeader {
     QSize stored;
     bool sideways = false;
     bool turned = false; // stored in any orientation but upright
+    // Printing colours (CMYK), which libvips turns into screen colours through a colour profile
+    // where ImageMagick converts them plainly: such pictures are decoded by ImageMagick, so that
+    // they show the same colours at every size.
+    bool cmyk = false;
     bool ok() const { return stored.isValid(); }
     QSize upright() const { return sideways ? stored.transposed() : stored; }
 };

@@ -229,6 +229,31 @@ TEST(BoundedDecode, TurnedJpegComesOutUprightAtEveryBound)
     }
 }
 
+// A JPEG in printing colours (CMYK) shows the same screen colours as a thumbnail, as a frame and
+// at full size.
+TEST(BoundedDecode, CmykJpegShowsTheSameColoursAtEverySize)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("print.jpg");
+    const QColor left(204, 77, 25);
+    const QColor right(25, 128, 229);
+    {
+        Magick::Image image(Magick::Geometry(400, 300),
+                            Magick::ColorRGB(left.redF(), left.greenF(), left.blueF()));
+        image.fillColor(Magick::ColorRGB(right.redF(), right.greenF(), right.blueF()));
+        image.draw(Magick::DrawableRectangle(200, 0, 399, 299));
+        image.colorSpace(MagickCore::CMYKColorspace);
+        image.write("JPEG:" + path);
+    }
+    for (const QSize bound : {QSize(40, 30), QSize(300, 200), QSize()}) {
+        SCOPED_TRACE(std::to_string(bound.width()) + "x" + std::to_string(bound.height()));
+        const DecodedImage decoded = decodeImage(path, bound);
+        ASSERT_TRUE(decoded.ok()) << decoded.error;
+        EXPECT_EQ(decoded.fullSize, QSize(400, 300));
+        expectQuadrants(decoded.image, {left, right, left, right}, 12);
+    }
+}
+
 // The reduced JPEG of libvips and the one of ImageMagick (scaled in the decoder, then by Qt)
 // show the same picture.
 TEST(BoundedDecode, AgreesWithTheOtherDecoder)

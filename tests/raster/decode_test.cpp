@@ -1,3 +1,4 @@
+#include "raster/large_fixtures.h"
 #include "raster/raster_fixtures.h"
 #include "raster/raster_image.h"
 #include "support/temp_dir.h"
@@ -325,6 +326,36 @@ TEST(Probe, ReadsTheSizeFromTheHeader)
     }
     EXPECT_FALSE(probeImage(dir.file("missing.jpg")).ok());
     EXPECT_FALSE(probeImage(dir.file("a.emf")).ok());
+}
+
+// Camera-sized files, larger than the first block the header check reads, of every kind that
+// phones and the web save: the header gives the upright size the decoder finds.
+TEST(Probe, LargePhotosOfEveryKindGiveTheirUprightSize)
+{
+    test::TempDir dir;
+    // Noise: hardly compressible, so that small pictures make large files.
+    QImage noise(800, 600, QImage::Format_RGB32);
+    std::srand(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(std::rand() % 256, std::rand() % 256, std::rand() % 256));
+    for (const std::string extension : {"jpg", "png", "webp", "heic", "avif", "tif"}) {
+        const std::string path = dir.file("photo." + extension);
+        SCOPED_TRACE(path);
+        // ImageMagick's HEIC encoder takes many seconds over noise.
+        const QImage pixels = extension == "heic" ? noise.copy(0, 0, 480, 360) : noise;
+        ASSERT_TRUE(extension == "heic" ? test::writeHeic(path, pixels)
+                                        : saveImage(pixels, path).ok());
+        EXPECT_GT(test::readFile(path).size(), 256u * 1024u);
+        const ImageProbe probe = probeImage(path);
+        EXPECT_TRUE(probe.ok()) << probe.error;
+        EXPECT_EQ(probe.size, pixels.size());
+        EXPECT_EQ(decodeImage(path, QSize(80, 60)).fullSize, probe.size);
+    }
+    const std::string turned = dir.file("turned.jpg");
+    ASSERT_TRUE(test::writeFile(
+        turned, test::withExifOrientation(test::readFile(dir.file("photo.jpg")), 6)));
+    EXPECT_EQ(probeImage(turned).size, QSize(600, 800));
 }
 
 TEST(Limits, LargePhotosPassAndHugeOnesAreRefusedClearly)

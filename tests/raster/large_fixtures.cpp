@@ -72,7 +72,13 @@ bool writeHugeQuadrantPng(const std::string& path, int width, int height, const 
 bool writeTurnedHeic(const std::string& path, int width, int height, const Quadrants& colours,
                      int orientation)
 {
-    const QImage pixels = quadrantImage(width, height, colours);
+    return writeHeic(path, quadrantImage(width, height, colours), orientation);
+}
+
+bool writeHeic(const std::string& path, const QImage& pixels, int orientation)
+{
+    const int width = pixels.width();
+    const int height = pixels.height();
     std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
                                                                    heif_context_free);
     heif_encoder* rawEncoder = nullptr;
@@ -82,6 +88,8 @@ bool writeTurnedHeic(const std::string& path, int width, int height, const Quadr
     std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(rawEncoder,
                                                                    heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder.get(), 90);
+    // The quickest encoding: noisy test pictures take seconds otherwise.
+    heif_encoder_set_parameter(encoder.get(), "preset", "ultrafast");
 
     heif_image* rawImage = nullptr;
     if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,

@@ -5,6 +5,7 @@
 
 #include "raster/raster_fixtures.h"
 
+#include <QImage>
 #include <string>
 
 namespace pictavo::test {
@@ -18,5 +19,7 @@ bool writeHugeQuadrantPng(const std::string& path, int width, int height, const 
 // block as phones write it. False when it cannot be encoded.
 bool writeTurnedHeic(const std::string& path, int width, int height, const Quadrants& colours,
                      int orientation);
+// The same for any picture.
+bool writeHeic(const std::string& path, const QImage& pixels, int orientation = 1);
 
 } // namespace pictavo::test
