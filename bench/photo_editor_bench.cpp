@@ -4,7 +4,8 @@
 // size, replaying the edits, burning the overlays in and writing the file). Opening is measured
 // beside the way the editor opened photos before, decoding the whole picture ("whole"), also for
 // its peak memory on a 144-megapixel PNG (a fresh process per case: peak_MB, next to the floor
-// of such a process).
+// of such a process). CPU time counts every thread of the process (libvips decodes on a worker
+// thread of its own).
 
 #include "huge_picture.h"
 
@@ -113,7 +114,12 @@ void BM_OpenCameraPhoto(benchmark::State& state)
     }
     state.SetLabel(whole ? "whole" : "screen");
 }
-BENCHMARK(BM_OpenCameraPhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCameraPhoto)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Opening the 144-megapixel PNG: the time of one opening here, the peak memory of a fresh
 // process that opens it once.
@@ -174,6 +180,7 @@ BENCHMARK(BM_SaveWithTwoTextsAndDecoration)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The canvas view while the pointer drags an overlay: one composition of the display picture

@@ -419,6 +419,7 @@ PhotoEditCanvas::SaveJob PhotoEditCanvas::prepareSave(const PhotoItem& photo,
     }
     job.scale = scale();
     job.fullSize = fullSize();
+    job.originalSize = originalSize_;
     job.thumbnailSize = photo.thumbnailSize;
     job.revision = revision_;
     return job;
@@ -431,7 +432,11 @@ PhotoEditCanvas::SavedPhoto PhotoEditCanvas::writeWorkingCopy(const SaveJob& job
         saved.error = "cannot create the folder " + job.tempFolder;
         return saved;
     }
-    DecodedImage decoded = decodeImage(job.originalPath);
+    // Bounded by the photo's own size, the picture comes whole from the quicker decoder where
+    // that one reads the kind.
+    DecodedImage decoded = decodeImage(job.originalPath, job.originalSize);
+    if (decoded.ok() && decoded.image.size() != decoded.fullSize)
+        decoded = decodeImage(job.originalPath);
     if (!decoded.ok()) {
         saved.error = decoded.error;
         return saved;
