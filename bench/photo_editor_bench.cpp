@@ -127,13 +127,14 @@ void BM_OpenHugePng(benchmark::State& state)
 {
     Fixture& f = fixture();
     const bool whole = state.range(0) == 1;
+    const std::string& path = hugePng(); // written once, outside the timing
     for (auto _ : state) {
-        if (!openOnce(hugePng(), f.tempFolder, whole))
+        if (!openOnce(path, f.tempFolder, whole))
             state.SkipWithError("the photo did not open");
     }
     state.SetLabel(whole ? "whole" : "screen");
     state.counters["peak_MB"] =
-        bench::childPeakMegabytes({whole ? "whole" : "screen", hugePng(), f.tempFolder});
+        bench::childPeakMegabytes({whole ? "whole" : "screen", path, f.tempFolder});
 }
 BENCHMARK(BM_OpenHugePng)
     ->Arg(0)
