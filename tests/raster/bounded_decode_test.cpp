@@ -254,6 +254,29 @@ TEST(BoundedDecode, CmykJpegShowsTheSameColoursAtEverySize)
     }
 }
 
+// A colour profile in the file changes no colour: a JPEG carrying one shows the same colours as
+// a thumbnail, as a frame and at full size, whichever decoder the size picks.
+TEST(BoundedDecode, JpegWithColourProfileShowsTheSameColoursAtEverySize)
+{
+    test::TempDir dir;
+    for (const std::string profile : {"p3", "cmyk"}) {
+        const std::string path = dir.file(profile + ".jpg");
+        ASSERT_TRUE(
+            test::writeQuadrantJpegInProfile(path, 640, 480, test::colourQuadrants(), profile));
+        const DecodedImage whole = decodeImage(path);
+        ASSERT_TRUE(whole.ok()) << whole.error;
+        const QImage& full = whole.image;
+        const test::Quadrants shown{full.pixel(160, 120), full.pixel(480, 120),
+                                    full.pixel(160, 360), full.pixel(480, 360)};
+        for (const QSize bound : {QSize(60, 45), QSize(320, 240)}) {
+            SCOPED_TRACE(profile + " " + std::to_string(bound.width()));
+            const DecodedImage decoded = decodeImage(path, bound);
+            ASSERT_TRUE(decoded.ok()) << decoded.error;
+            expectQuadrants(decoded.image, shown, 6);
+        }
+    }
+}
+
 // The reduced JPEG of libvips and the one of ImageMagick (scaled in the decoder, then by Qt)
 // show the same picture.
 TEST(BoundedDecode, AgreesWithTheOtherDecoder)

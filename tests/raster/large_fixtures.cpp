@@ -40,7 +40,10 @@ std::string exifWithOrientation(int orientation)
 
 } // namespace
 
-bool writeHugeQuadrantPng(const std::string& path, int width, int height, const Quadrants& colours)
+namespace {
+
+// A width x height sRGB picture of four coloured quadrants, made row by row as it is written.
+VipsPtr quadrantPicture(int width, int height, const Quadrants& colours)
 {
     initializeRaster(); // starts libvips too
     const QColor corners[] = {colours.topLeft, colours.topRight, colours.bottomLeft,
@@ -55,16 +58,40 @@ bool writeHugeQuadrantPng(const std::string& path, int width, int height, const 
     VipsImage* zoomed = nullptr;
     if (!small || vips_zoom(small.get(), &zoomed, width / 2, height / 2, nullptr) != 0) {
         vips_error_clear();
-        return false;
+        return nullptr;
     }
     VipsPtr big(zoomed);
     VipsImage* tagged = nullptr;
     if (vips_copy(big.get(), &tagged, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
         vips_error_clear();
+        return nullptr;
+    }
+    return VipsPtr(tagged);
+}
+
+} // namespace
+
+bool writeHugeQuadrantPng(const std::string& path, int width, int height, const Quadrants& colours)
+{
+    const VipsPtr picture = quadrantPicture(width, height, colours);
+    const bool written =
+        picture && vips_pngsave(picture.get(), path.c_str(), "compression", 1, nullptr) == 0;
+    vips_error_clear();
+    return written;
+}
+
+bool writeQuadrantJpegInProfile(const std::string& path, int width, int height,
+                                const Quadrants& colours, const std::string& profile)
+{
+    const VipsPtr picture = quadrantPicture(width, height, colours);
+    VipsImage* converted = nullptr;
+    if (!picture || vips_icc_export(picture.get(), &converted, "output_profile", profile.c_str(),
+                                    nullptr) != 0) {
+        vips_error_clear();
         return false;
     }
-    VipsPtr out(tagged);
-    const bool written = vips_pngsave(out.get(), path.c_str(), "compression", 1, nullptr) == 0;
+    const VipsPtr out(converted);
+    const bool written = vips_jpegsave(out.get(), path.c_str(), "Q", 95, nullptr) == 0;
     vips_error_clear();
     return written;
 }

@@ -14,6 +14,11 @@ namespace pictavo::test {
 // picture needs a few megabytes of memory). False when it cannot be written.
 bool writeHugeQuadrantPng(const std::string& path, int width, int height, const Quadrants& colours);
 
+// A JPEG of four coloured quadrants (given in screen colours) converted into the colour profile
+// libvips knows by that name ("p3", "cmyk") and carrying it. False when it cannot be written.
+bool writeQuadrantJpegInProfile(const std::string& path, int width, int height,
+                                const Quadrants& colours, const std::string& profile);
+
 // A HEIC whose stored pixels are the given quadrants (width x height) and whose container says
 // how to turn them upright (an EXIF orientation value 1..8), with the same value in an EXIF
 // block as phones write it. False when it cannot be encoded.
