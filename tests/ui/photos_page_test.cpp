@@ -297,6 +297,19 @@ private slots:
         }
     }
 
+    void anotherThumbnailSizeRemakesTheShownThumbnails()
+    {
+        importAndWait({folder(QStringLiteral("Sizes"), {"0.png", "1.png"})});
+        PhotoListModel& model = *page_->photoModel();
+        QTRY_COMPARE(model.thumbnailsShown(), 2);
+        for (int size : {3, 0, 1}) {
+            page_->setThumbnailSizeIndex(size);
+            for (int row = 0; row < 2; ++row)
+                QTRY_COMPARE(model.index(row).data(Qt::DecorationRole).value<QPixmap>().size(),
+                             kThumbnailSizes[size]);
+        }
+    }
+
     void droppedFilesAndFoldersAreAdded()
     {
         const QString trip = folder(QStringLiteral("Trip"), {"t1.png", "t2.png"});

@@ -60,6 +60,7 @@ void PhotoListModel::setThumbnailSize(QSize box)
     restartGroup();
     box_ = box;
     placeholder_ = QPixmap();
+    pixmaps_.clear(); // made at the old size
     reload();
 }
 
