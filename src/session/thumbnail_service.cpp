@@ -10,6 +10,13 @@
 
 namespace pictavo {
 
+namespace {
+
+// How many failed pictures are remembered before the list starts afresh.
+constexpr qsizetype kFailuresKept = 4096;
+
+} // namespace
+
 ThumbnailService::ThumbnailService(QObject* parent, int threads, qint64 cacheBytes)
     : QObject(parent)
 {
@@ -47,6 +54,11 @@ QImage ThumbnailService::cached(const QString& path, QSize box) const
     return QImage();
 }
 
+bool ThumbnailService::failed(const QString& path, QSize box) const
+{
+    return failed_.contains(keyOf(path, box));
+}
+
 QImage ThumbnailService::request(const QString& path, QSize box, int group, Priority priority)
 {
     if (path.isEmpty() || box.isEmpty())
@@ -54,6 +66,8 @@ QImage ThumbnailService::request(const QString& path, QSize box, int group, Prio
     const Key key = keyOf(path, box);
     if (const QImage* image = cache_.object(key))
         return *image;
+    if (failed_.contains(key))
+        return QImage();
     std::lock_guard lock(mutex_);
     if (scheduled_.contains(key)) {
         // Already waiting: a visible request moves it to the front of its kind.
@@ -109,6 +123,9 @@ void ThumbnailService::deliver(const Key& key, const QImage& image, const QStrin
     }
     const QSize box(key.width, key.height);
     if (image.isNull()) {
+        if (failed_.size() >= kFailuresKept)
+            failed_.clear();
+        failed_.insert(key);
         emit thumbnailFailed(key.path, box, error);
         return;
     }
@@ -149,6 +166,7 @@ void ThumbnailService::invalidate(const QString& path)
         if (key.path == path)
             cache_.remove(key);
     }
+    failed_.removeIf([&path](const Key& key) { return key.path == path; });
 }
 
 void ThumbnailService::waitForIdle()

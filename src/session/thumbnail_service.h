@@ -42,11 +42,16 @@ public:
                    Priority priority = Priority::Visible);
     // The cached thumbnail or a null image; never schedules anything.
     QImage cached(const QString& path, QSize box) const;
+    // True when the thumbnail could not be made of the file as it is now. Such a request is
+    // answered with a null image and not decoded again (thumbnailFailed came once) until the
+    // file changes or is invalidated.
+    bool failed(const QString& path, QSize box) const;
     // Forgets the waiting requests of a group (decodes in progress still deliver).
     void cancelGroup(int group);
     // Forgets the waiting requests of every group but one.
     void cancelAllExcept(int group);
-    // Forgets what is cached of a file (it was rewritten: a rotation, an edit).
+    // Forgets what is cached of a file, and that it failed (it was rewritten: a rotation, an
+    // edit).
     void invalidate(const QString& path);
 
     // How many decodes have been run (tests, benchmarks).
@@ -87,6 +92,7 @@ private:
 
     QThreadPool pool_;
     QCache<Key, QImage> cache_;
+    QSet<Key> failed_; // pictures that could not be made, on the owner's thread only
     std::mutex mutex_; // guards queue_ and scheduled_
     std::deque<Job> queue_;
     QSet<Key> scheduled_; // waiting or running

@@ -71,18 +71,44 @@ TEST(ThumbnailService, ARewrittenFileIsDecodedAgain)
     EXPECT_EQ(service.cached(path, kBox).pixelColor(40, 30), QColor(Qt::blue));
 }
 
-TEST(ThumbnailService, BrokenFilesAreReportedNotCached)
+TEST(ThumbnailService, BrokenFilesAreReportedOnceUntilTheyChange)
 {
     TempDir folder;
     ASSERT_TRUE(test::writeFile(folder.file("broken.jpg"), "not a picture at all"));
     const QString path = QString::fromStdString(folder.file("broken.jpg"));
     ThumbnailService service(nullptr, 1);
     QSignalSpy failed(&service, &ThumbnailService::thumbnailFailed);
+    QSignalSpy ready(&service, &ThumbnailService::thumbnailReady);
     service.request(path, kBox);
     service.request(QStringLiteral("/no/such/file.png"), kBox);
     settle(service);
     EXPECT_EQ(failed.count(), 2);
     EXPECT_TRUE(service.cached(path, kBox).isNull());
+    EXPECT_TRUE(service.failed(path, kBox));
+    // Another box has not been tried.
+    EXPECT_FALSE(service.failed(path, QSize(60, 45)));
+    // Asked for again (a repaint), a failed picture is not decoded again.
+    EXPECT_TRUE(service.request(path, kBox).isNull());
+    settle(service);
+    EXPECT_EQ(service.decodeCount(), 2);
+    EXPECT_EQ(failed.count(), 2);
+    // Invalidated (the program rewrote the file): tried once more.
+    service.invalidate(path);
+    EXPECT_FALSE(service.failed(path, kBox));
+    service.request(path, kBox);
+    settle(service);
+    EXPECT_EQ(service.decodeCount(), 3);
+    EXPECT_EQ(failed.count(), 3);
+    // Replaced by a picture behind the service's back: the changed file is decoded.
+    picture(folder, "broken.jpg", QSize(64, 48), Qt::blue);
+    EXPECT_FALSE(service.failed(path, kBox));
+    service.request(path, kBox);
+    settle(service);
+    EXPECT_EQ(service.decodeCount(), 4);
+    ASSERT_EQ(ready.count(), 1);
+    const QColor shown = service.cached(path, kBox).pixelColor(40, 30); // a JPEG: nearly blue
+    EXPECT_GT(shown.blue(), 240);
+    EXPECT_LT(shown.red() + shown.green(), 16);
 }
 
 TEST(ThumbnailService, CancelledGroupsAreNotDecoded)

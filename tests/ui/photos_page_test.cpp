@@ -297,6 +297,33 @@ private slots:
         }
     }
 
+    void aPhotoThatCannotBeDecodedIsNotAskedForAgain()
+    {
+        importAndWait({folder(QStringLiteral("Broken"), {"0.png", "1.png", "2.png"})});
+        const QString broken =
+            QString::fromStdString(project().slideshow(0)->photo(1)->workingPath);
+        QVERIFY(test::writeFile(broken.toStdString(), "not a picture"));
+        ThumbnailService& thumbnails = session_->thumbnails();
+        PhotoListModel& model = *page_->photoModel();
+        page_->setThumbnailSizeIndex(2); // a size nothing has been made at yet
+        const QSize box = kThumbnailSizes[2];
+        auto paint = [&] {
+            for (int row = 0; row < model.rowCount(); ++row)
+                model.data(model.index(row), Qt::DecorationRole);
+            page_->thumbnailView()->viewport()->grab();
+        };
+        paint();
+        QTRY_VERIFY(thumbnails.failed(broken, box));
+        QTRY_COMPARE(model.thumbnailsShown(), 2);
+        thumbnails.waitForIdle();
+        QCoreApplication::processEvents();
+        const int decodes = thumbnails.decodeCount();
+        for (int i = 0; i < 3; ++i)
+            paint();
+        thumbnails.waitForIdle();
+        QCOMPARE(thumbnails.decodeCount(), decodes);
+    }
+
     void anotherThumbnailSizeRemakesTheShownThumbnails()
     {
         importAndWait({folder(QStringLiteral("Sizes"), {"0.png", "1.png"})});

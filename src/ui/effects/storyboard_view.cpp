@@ -135,17 +135,9 @@ StoryboardView::StoryboardView(ProjectSession& session, QWidget* parent, QObject
     ThumbnailService& thumbnails = session_.thumbnails();
     connect(&thumbnails, &ThumbnailService::thumbnailReady, this,
             [this](const QString& path, QSize box, const QImage&) { thumbnailArrived(path, box); });
-    // A picture that cannot be decoded is not asked for again on every repaint.
-    connect(&thumbnails, &ThumbnailService::thumbnailFailed, this,
-            [this](const QString& path, QSize box) {
-                if (box == photoBox(devicePixelRatioF()) || box == coverBox(devicePixelRatioF()))
-                    undecodable_.insert(path);
-            });
     connect(&session_, &ProjectSession::photosChanged, this, [this](int index) {
-        if (index == slideshow_) {
-            undecodable_.clear(); // an edited photo may decode now
+        if (index == slideshow_)
             update();
-        }
     });
     auto photosRebuilt = [this](int index) {
         if (index == slideshow_)
@@ -217,7 +209,6 @@ int StoryboardView::cellCount() const
 void StoryboardView::attachSlideshow(int index)
 {
     session_.thumbnails().cancelGroup(kPhotoGroup);
-    undecodable_.clear();
     slideshow_ = session_.project().slideshow(index) != nullptr ? index : -1;
     rebuild(false);
 }
@@ -577,11 +568,9 @@ void StoryboardView::paintCell(QPainter& painter, int cell, const QRect& box)
     }
 
     const PhotoEffect& effect = photo->settings.effect;
-    auto picture = [&](const QString& path, QSize box, int group) {
-        return undecodable_.contains(path) ? QImage() : thumbnails.request(path, box, group);
-    };
-    const QImage photoPicture =
-        picture(QString::fromStdString(photo->workingPath), photoBox(ratio), kPhotoGroup);
+    // A picture that cannot be decoded is answered at once (and drawn as an empty box).
+    const QImage photoPicture = thumbnails.request(QString::fromStdString(photo->workingPath),
+                                                   photoBox(ratio), kPhotoGroup);
     if (photoPicture.isNull())
         painter.fillRect(kPictureBox, kWaiting);
     else
@@ -589,7 +578,7 @@ void StoryboardView::paintCell(QPainter& painter, int cell, const QRect& box)
 
     const QString cover =
         QString::fromStdString(coverPath(pickPositionOfTransition(effect.transitionType())));
-    const QImage coverPicture = picture(cover, coverBox(ratio), kCoverGroup);
+    const QImage coverPicture = thumbnails.request(cover, coverBox(ratio), kCoverGroup);
     if (coverPicture.isNull())
         painter.fillRect(kCoverBox, Qt::white);
     else

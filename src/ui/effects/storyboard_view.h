@@ -14,7 +14,6 @@
 #include "effects/effect_catalogue.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -153,8 +152,6 @@ private:
     QMenu* transitionMenu_ = nullptr;
     QMenu* pictureMenu_ = nullptr;
     int menuPhoto_ = -1;
-    // Pictures whose thumbnail could not be made (drawn as empty boxes).
-    QSet<QString> undecodable_;
 
     EditState editState_ = EditState::None;
     int editPhoto_ = -1;
