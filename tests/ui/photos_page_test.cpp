@@ -18,10 +18,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace pictavo;
@@ -335,6 +338,59 @@ private slots:
                 QTRY_COMPARE(model.index(row).data(Qt::DecorationRole).value<QPixmap>().size(),
                              kThumbnailSizes[size]);
         }
+    }
+
+    void aChangedPhotoKeepsTheSelectionAndTheScrolling()
+    {
+        QStringList files;
+        for (int i = 0; i < 40; ++i)
+            files << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        importAndWait({folder(QStringLiteral("Many"), files)});
+        struct Change {
+            const char* name;
+            PhotosPage::ViewMode mode;
+            std::function<void(ProjectSession&)> run;
+        };
+        const QList<Change> changes = {
+            {"display time", PhotosPage::ViewMode::Thumbnails,
+             [](ProjectSession& s) { s.setDisplaySeconds(0, {30}, 9); }},
+            {"transition", PhotosPage::ViewMode::Thumbnails,
+             [](ProjectSession& s) {
+                 s.setTransitionSeconds(0, {30, 31}, 4);
+             }},
+            {"rotation", PhotosPage::ViewMode::Thumbnails,
+             [](ProjectSession& s) { s.rotatePhotos(0, {31}, true); }},
+            {"display time in the details", PhotosPage::ViewMode::Details,
+             [](ProjectSession& s) { s.setDisplaySeconds(0, {30}, 9); }},
+            {"transition time in the details", PhotosPage::ViewMode::Details,
+             [](ProjectSession& s) { s.setTransitionSeconds(0, {30}, 7); }},
+        };
+        for (const Change& change : changes) {
+            page_->setViewMode(change.mode);
+            QAbstractItemView* view = change.mode == PhotosPage::ViewMode::Thumbnails
+                                          ? static_cast<QAbstractItemView*>(page_->thumbnailView())
+                                          : page_->detailView();
+            page_->selectPhotos({31});
+            view->scrollToBottom();
+            QCoreApplication::processEvents();
+            const int scrolled = view->verticalScrollBar()->value();
+            QVERIFY2(scrolled > 0, change.name);
+            QSignalSpy reset(view->model(), &QAbstractItemModel::modelReset);
+            change.run(*session_);
+            QCOMPARE(page_->selectedPhotos(), std::vector<int>({31}));
+            QCOMPARE(view->currentIndex().row(), 31);
+            QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+            QCOMPARE(reset.count(), 0);
+        }
+        // The changed values are shown, and the turned photo's new picture.
+        QCOMPARE(page_->detailView()->topLevelItem(30)->text(4), QStringLiteral("7sec."));
+        page_->setViewMode(PhotosPage::ViewMode::Thumbnails);
+        PhotoListModel& model = *page_->photoModel();
+        QTRY_VERIFY(model.thumbnailShown(31));
+        // Upright now: white bands beside it.
+        const QImage turned = model.index(31).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(turned.size(), kThumbnailSizes[1]);
+        QCOMPARE(turned.pixelColor(2, 30), QColor(Qt::white));
     }
 
     void droppedFilesAndFoldersAreAdded()

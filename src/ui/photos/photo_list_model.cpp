@@ -114,6 +114,25 @@ void PhotoListModel::photosAdded(int first, int count)
     }
 }
 
+void PhotoListModel::photosChanged(const QList<int>& rows)
+{
+    const Slideshow* show = session_.project().slideshow(slideshow_);
+    if (show == nullptr || show->photoCount() != rows_) {
+        reload();
+        return;
+    }
+    for (int row : rows) {
+        const PhotoItem* photo = show->photo(row);
+        if (photo == nullptr)
+            continue;
+        // The picture may be another file now, or the same file rewritten.
+        pixmaps_.remove(paths_.at(row));
+        paths_[row] = QString::fromStdString(photo->workingPath);
+        pixmaps_.remove(paths_.at(row));
+        emit dataChanged(index(row), index(row));
+    }
+}
+
 QString PhotoListModel::pathAt(int row) const
 {
     return row >= 0 && row < rows_ ? paths_.at(row) : QString();

@@ -35,6 +35,9 @@ public:
     bool showFileNames() const { return showNames_; }
     // Rebuilds the rows from the slideshow.
     void reload();
+    // Settings or pictures of these rows changed: only they are told to the view (a changed
+    // picture is asked for again).
+    void photosChanged(const QList<int>& rows);
     // Photos were added to the shown slideshow: appended rows keep the view where it is.
     void photosAdded(int first, int count);
     // How many rows show their real thumbnail (tests, benchmarks).

@@ -289,8 +289,7 @@ void PhotosPage::connectSession()
         model_->photosAdded(first, count);
         refreshDetails();
     });
-    connect(&s, &ProjectSession::photosChanged, this,
-            [this](int slideshow, const QList<int>&) { photosChanged(slideshow); });
+    connect(&s, &ProjectSession::photosChanged, this, &PhotosPage::photoRowsChanged);
     connect(&s, &ProjectSession::timingChanged, this, &PhotosPage::refreshTotalDuration);
     connect(&s, &ProjectSession::slideshowAdded, this, &PhotosPage::refreshTotalDuration);
     connect(&s, &ProjectSession::slideshowRemoved, this, &PhotosPage::refreshTotalDuration);
@@ -309,11 +308,43 @@ void PhotosPage::photosChanged(int slideshow)
     updateCommands();
 }
 
+void PhotosPage::photoRowsChanged(int slideshow, const QList<int>& rows)
+{
+    if (slideshow != session().currentSlideshow())
+        return;
+    // Only these rows change: the selection, the current item and the scrolling stay.
+    model_->photosChanged(rows);
+    const Slideshow* show = session().project().slideshow(slideshow);
+    if (viewMode_ != ViewMode::Details || show == nullptr ||
+        details_->topLevelItemCount() != show->photoCount()) {
+        refreshDetails();
+        return;
+    }
+    for (int row : rows) {
+        QTreeWidgetItem* item = details_->topLevelItem(row);
+        if (item != nullptr && show->photo(row) != nullptr)
+            fillDetailRow(*item, *show->photo(row));
+    }
+}
+
 void PhotosPage::showCurrentSlideshow()
 {
     model_->setSlideshow(session().currentSlideshow());
     refreshDetails();
     updateCommands();
+}
+
+void PhotosPage::fillDetailRow(QTreeWidgetItem& row, const PhotoItem& photo)
+{
+    row.setText(0, QString::fromStdString(photo.displayName));
+    row.setIcon(0, fileTypeIcon(QString::fromStdString(photo.originalPath)));
+    row.setText(1, QString::fromStdString(photo.sizeText));
+    row.setText(2, QLocale::c().toString(QDateTime::fromSecsSinceEpoch(photo.modifiedTime),
+                                         QStringLiteral("MMMM dd HH:mm:ss")));
+    row.setText(3, QString::fromStdString(photo.typeName));
+    row.setText(4, QStringLiteral("%1sec.").arg(photo.settings.effect.transitionSeconds));
+    row.setText(5, QString::fromStdString(transitionName(photo.settings.effect.transitionType())));
+    row.setText(6, QString::fromStdString(imageEffectName(photo.settings.effect.imageEffectId)));
 }
 
 void PhotosPage::refreshDetails()
@@ -324,22 +355,10 @@ void PhotosPage::refreshDetails()
     const Slideshow* show = session().project().slideshow(session().currentSlideshow());
     if (show == nullptr)
         return;
-    const QLocale c = QLocale::c();
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < show->photoCount(); ++i) {
-        const PhotoItem& photo = *show->photo(i);
         auto* row = new QTreeWidgetItem;
-        row->setText(0, QString::fromStdString(photo.displayName));
-        row->setIcon(0, fileTypeIcon(QString::fromStdString(photo.originalPath)));
-        row->setText(1, QString::fromStdString(photo.sizeText));
-        row->setText(2, c.toString(QDateTime::fromSecsSinceEpoch(photo.modifiedTime),
-                                   QStringLiteral("MMMM dd HH:mm:ss")));
-        row->setText(3, QString::fromStdString(photo.typeName));
-        row->setText(4, QStringLiteral("%1sec.").arg(photo.settings.effect.transitionSeconds));
-        row->setText(
-            5, QString::fromStdString(transitionName(photo.settings.effect.transitionType())));
-        row->setText(6,
-                     QString::fromStdString(imageEffectName(photo.settings.effect.imageEffectId)));
+        fillDetailRow(*row, *show->photo(i));
         rows.append(row);
     }
     details_->addTopLevelItems(rows);

@@ -18,6 +18,7 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace pictavo {
 
@@ -93,6 +94,8 @@ private:
     void showCurrentSlideshow();
     void refreshDetails();
     void photosChanged(int slideshow);
+    void photoRowsChanged(int slideshow, const QList<int>& rows);
+    static void fillDetailRow(QTreeWidgetItem& row, const PhotoItem& photo);
     // Opens the photo editor on the first selected photo.
     void editSelectedPhoto();
     void photoMenu(const QPoint& globalPos);
