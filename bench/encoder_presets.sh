@@ -9,7 +9,7 @@
 #       defaults: build/release (build pictavo-make and the resources first), the demo photos
 #
 # Prints one line per codec and preset: encoding seconds, frames per second, SSIM (all planes)
-# and the file size. Higher SSIM per second of encoding is better.
+# the file size and ffmpeg's peak memory. Higher SSIM per second of encoding is better.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,29 +44,40 @@ encode() {
     local name="$1" label="$2" ext="$3"
     shift 3
     local out="$work/$name-$label.$ext"
-    local frames start seconds ssim size
+    local frames start seconds ssim size peak
     frames=$(ffprobe -v error -count_frames -select_streams v:0 \
         -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$work/$name.y4m")
     start=$(now)
-    ffmpeg -loglevel error -nostdin -y -i "$work/$name.y4m" "$@" -an "$out"
+    /usr/bin/time -f %M -o "$work/peak" \
+        ffmpeg -loglevel error -nostdin -y -i "$work/$name.y4m" "$@" -an "$out"
     seconds=$(since "$start")
+    peak=$(tail -n 1 "$work/peak")
     # Frames are paired by their number, whatever time base the container keeps.
     ssim=$(ffmpeg -nostdin -i "$out" -i "$work/$name.y4m" \
         -lavfi "[0:v]settb=AVTB,setpts=N[a];[1:v]settb=AVTB,setpts=N[b];[a][b]ssim" -f null - 2>&1 |
         sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -n 1)
     size=$(stat -c %s "$out")
     awk -v n="$name" -v l="$label" -v s="$seconds" -v f="$frames" -v q="$ssim" -v b="$size" \
-        'BEGIN { printf "%-6s %-22s %7.2f s %6.1f fps  SSIM %.5f  %6.2f MB\n",
-                 n, l, s, f / s, q, b / 1048576 }'
+        -v m="$peak" 'BEGIN { printf "%-6s %-30s %7.2f s %6.1f fps  SSIM %.5f  %6.2f MB  peak %5.0f MB\n",
+                 n, l, s, f / s, q, b / 1048576, m / 1024 }'
 }
 
-# CODECS: which of x264 x265 av1 uhd to measure (default all).
+# CODECS: which of x264 x264mem x265 av1 uhd uhdmem to measure (default all but the *mem ones).
 codecs=" ${CODECS:-x264 x265 av1 uhd} "
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-render "Full HD 1080p (H.264, AAC) MP4" 1080p 7
+[[ $codecs == *" x264"* || $codecs == *" x265 "* || $codecs == *" av1 "* ]] &&
+    render "Full HD 1080p (H.264, AAC) MP4" 1080p 7
 [[ $codecs == *" x264 "* ]] && for preset in veryfast faster medium slow; do
     encode 1080p "x264 $preset 8000k" mp4 -c:v libx264 -preset "$preset" -profile:v high \
         -b:v 8000k
+done
+# x264 medium with a shorter look-ahead and fewer frame threads: what each costs in quality
+# against what it saves in memory.
+[[ $codecs == *" x264mem "* ]] && for la in 40 20 10; do
+    for threads in 0 2; do
+        encode 1080p "x264 medium la$la threads $threads" mp4 -c:v libx264 -preset medium \
+            -profile:v high -b:v 8000k -rc-lookahead "$la" -threads "$threads"
+    done
 done
 [[ $codecs == *" x265 "* ]] && for preset in veryfast faster fast medium; do
     encode 1080p "x265 $preset 5000k" mp4 -c:v libx265 -preset "$preset" \
@@ -76,9 +87,17 @@ done
     SVT_LOG=1 encode 1080p "svt-av1 $preset 3500k" webm -c:v libsvtav1 -preset "$preset" \
         -b:v 3500k
 done
-[[ $codecs == *" uhd "* ]] || exit 0
+[[ $codecs == *" uhd "* || $codecs == *" uhdmem "* ]] || exit 0
 render "4K UHD (H.265/HEVC, AAC) MP4" 2160p 3
-for preset in ultrafast veryfast faster fast; do
+[[ $codecs == *" uhd "* ]] && for preset in ultrafast veryfast faster fast; do
     encode 2160p "x265 $preset 20000k" mp4 -c:v libx265 -preset "$preset" \
         -x265-params log-level=error -b:v 20000k
 done
+# x265 veryfast at 4K with fewer frames in flight: frame threads, look-ahead, B-frames.
+[[ $codecs == *" uhdmem "* ]] && for params in "" frame-threads=1 \
+    frame-threads=1:rc-lookahead=5:bframes=2 frame-threads=1:rc-lookahead=5:bframes=2:pools=1 \
+    frame-threads=1:rc-lookahead=5:bframes=2:ref=1:lookahead-slices=0; do
+    encode 2160p "x265 veryfast ${params:-default}" mp4 -c:v libx265 -preset veryfast \
+        -x265-params "log-level=error${params:+:$params}" -b:v 20000k
+done
+true

@@ -17,9 +17,12 @@ namespace pictavo::encoder {
 namespace {
 
 // Frames waiting for the worker: enough to ride out a photo being decoded or a costly
-// transition frame without the encoder running dry, within a memory bound.
+// transition frame without the encoder running dry, within a memory bound. Encoders of HD
+// pictures are slower than the renderer and keep frames of their own, so a few queued frames
+// keep them busy.
 constexpr size_t kQueueFrames = 32;
-constexpr size_t kQueueBytes = 32u << 20;
+constexpr size_t kQueueMinimumFrames = 2;
+constexpr size_t kQueueBytes = 16u << 20;
 constexpr size_t kPlaneAlign = 64;
 
 size_t alignedUp(size_t value, size_t alignment)
@@ -382,7 +385,7 @@ bool EncoderSession::prepareFramePool()
     if (width == 0 || height == 0 || total > INT_MAX)
         return false;
     framePool_.reset(av_buffer_pool_init(total, nullptr));
-    queueLimit_ = std::clamp<size_t>(kQueueBytes / total, 4, kQueueFrames);
+    queueLimit_ = std::clamp<size_t>(kQueueBytes / total, kQueueMinimumFrames, kQueueFrames);
     return framePool_ != nullptr;
 }
 

@@ -118,9 +118,20 @@ void loadPhotoFrame(RenderJob& job)
 {
     PhotoFrame& photo = job.photo;
     const std::string path = photoPathOf(job);
+    const ImageEffectType effect = motionEffectOf(job);
     DecodedImage decoded;
-    if (!path.empty())
-        decoded = decodeImage(path, decodeBoundFor(photo.frameWidth, photo.frameHeight));
+    if (!path.empty()) {
+        // The header tells the photo's size, and with it the fit the motion needs: decoding to
+        // that fit instead of to the largest any photo could need lets a 12-megapixel JPEG be
+        // reduced while it is read for a 1080p frame.
+        const ImageProbe probe = probeImage(path);
+        QSize bound = decodeBoundFor(photo.frameWidth, photo.frameHeight);
+        if (probe.ok() && !probe.size.isEmpty()) {
+            prepareMotion(effect, photo, job.stepFrames, probe.size.width(), probe.size.height());
+            bound = QSize(photo.fitWidth, photo.fitHeight).boundedTo(bound);
+        }
+        decoded = decodeImage(path, bound);
+    }
     int width = 0;
     int height = 0;
     if (decoded.ok() && !decoded.image.isNull()) {
@@ -130,7 +141,7 @@ void loadPhotoFrame(RenderJob& job)
     } else {
         decoded.image = QImage();
     }
-    prepareMotion(motionEffectOf(job), photo, job.stepFrames, width, height);
+    prepareMotion(effect, photo, job.stepFrames, width, height);
     photo.image = fittedPicture(decoded.image, photo.fitWidth, photo.fitHeight);
 }
 

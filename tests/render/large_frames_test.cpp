@@ -240,5 +240,61 @@ TEST(FitAtLargeSize, OtherShapesAreFittedWholeAndCentred)
     }
 }
 
+// A camera-sized JPEG is reduced while it is read for an HD frame; what the frame shows must
+// keep the detail of the full picture scaled to the same size (squares a few frame pixels wide
+// blur away when too few pixels are read).
+TEST(FitAtLargeSize, ReducedReadingKeepsTheDetailTheFrameShows)
+{
+    struct Case {
+        QSize photo;
+        QRect shown; // where the photo lands in the 1920 x 1080 frame
+    };
+    const Case cases[] = {
+        {{4000, 2250}, {0, 0, 1920, 1080}},
+        {{4000, 3000}, {240, 0, 1440, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.photo.width()) + "x" + std::to_string(c.photo.height()));
+        TempDir dir;
+        QImage detail(c.photo, QImage::Format_RGB32);
+        for (int y = 0; y < detail.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(detail.scanLine(y));
+            for (int x = 0; x < detail.width(); ++x)
+                line[x] = (x / 12 + y / 12) % 2 ? qRgb(230, 220, 40 + x % 200)
+                                                : qRgb(20, 40 + y % 200, 200);
+        }
+        const std::string path = dir.path() + "/detail.jpg";
+        ASSERT_TRUE(detail.save(QString::fromStdString(path), "JPEG", 95));
+        auto slideshow = slideshowOf(dir, {{kOld, {640, 360}}});
+        ASSERT_EQ(slideshow->addPhoto(path, PhotoSettings{}), 0);
+        PhotoEffect& effect = slideshow->photo(1)->settings.effect;
+        effect.displaySeconds = 1;
+        effect.transitionSeconds = 1;
+        effect.imageEffectId = kImageEffectNone;
+        slideshow->recomputeTiming();
+
+        auto frames = render(*slideshow, {1920, 1080}, {2 * kFps});
+        ASSERT_EQ(frames.size(), 1u);
+        const QImage shown =
+            frames.begin()->second.copy(c.shown).convertToFormat(QImage::Format_RGB32);
+        const QImage expected =
+            QImage(QString::fromStdString(path))
+                .scaled(c.shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), expected.size());
+        double difference = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        // A reduced reading differs from the full one by a few levels in the mean (about 4); a
+        // reading with a quarter of the pixels needed differs by about 30.
+        EXPECT_LT(difference / (3.0 * shown.width() * shown.height()), 8.0);
+    }
+}
+
 } // namespace
 } // namespace pictavo::test
