@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/log.h"
+#include "core/memory_tuning.h"
 #include "production/shutdown.h"
 #include "session/project_session.h"
 #include "ui/create_video/create_video_page.h"
@@ -27,6 +28,7 @@ using namespace pictavo;
 
 int main(int argc, char* argv[])
 {
+    returnLargeBlocksToTheSystem();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
     QApplication::setApplicationName(QStringLiteral("Pictavo"));

@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/auto_reset_event.h"
 #include "core/log.h"
+#include "core/memory_tuning.h"
 #include "core/notifier.h"
 #include "core/random.h"
 #include "core/result_codes.h"
@@ -498,6 +499,7 @@ void cleanFolders(const ProjectFolders& start, Project& project)
 
 int main(int argc, char* argv[])
 {
+    returnLargeBlocksToTheSystem();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     provideRuntimeFolder();

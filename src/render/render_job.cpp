@@ -119,6 +119,9 @@ void loadPhotoFrame(RenderJob& job)
     PhotoFrame& photo = job.photo;
     const std::string path = photoPathOf(job);
     const ImageEffectType effect = motionEffectOf(job);
+    // The photo before is no longer drawn (a transition keeps the last frame it made): let it
+    // go before the next one is read, so that two photos are never held at once.
+    photo.image = QImage();
     DecodedImage decoded;
     if (!path.empty()) {
         // The header tells the photo's size, and with it the fit the motion needs: decoding to
