@@ -464,7 +464,6 @@ PhotoEditCanvas::SavedPhoto PhotoEditCanvas::writeWorkingCopy(const SaveJob& job
     thumbnail.remakeThumbnail(picture);
     saved.thumbnail = std::move(thumbnail.thumbnail);
     saved.thumbnailSize = thumbnail.thumbnailSize;
-    saved.picture = std::move(picture);
     return saved;
 }
 

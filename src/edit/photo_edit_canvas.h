@@ -72,8 +72,7 @@ public:
     struct SavedPhoto {
         // "" or the reason of the failure.
         std::string error;
-        // The picture written, and the photo's thumbnail made again from it.
-        QImage picture;
+        // The photo's thumbnail made again from the picture written.
         QImage thumbnail;
         int thumbnailSize = kNoThumbnail;
     };
