@@ -93,10 +93,11 @@ render "4K UHD (H.265/HEVC, AAC) MP4" 2160p 3
     encode 2160p "x265 $preset 20000k" mp4 -c:v libx265 -preset "$preset" \
         -x265-params log-level=error -b:v 20000k
 done
-# x265 veryfast at 4K with fewer frames in flight: frame threads, look-ahead, B-frames.
-[[ $codecs == *" uhdmem "* ]] && for params in "" frame-threads=1 \
-    frame-threads=1:rc-lookahead=5:bframes=2 frame-threads=1:rc-lookahead=5:bframes=2:pools=1 \
-    frame-threads=1:rc-lookahead=5:bframes=2:ref=1:lookahead-slices=0; do
+# x265 veryfast at 4K with fewer frames in flight: B-frames and look-ahead (the 4K profile
+# encodes with bframes=0:rc-lookahead=2).
+[[ $codecs == *" uhdmem "* ]] && for params in "" rc-lookahead=5:bframes=2 \
+    rc-lookahead=3:bframes=1 rc-lookahead=5:bframes=0 rc-lookahead=2:bframes=0 \
+    rc-lookahead=1:bframes=0; do
     encode 2160p "x265 veryfast ${params:-default}" mp4 -c:v libx265 -preset veryfast \
         -x265-params "log-level=error${params:+:$params}" -b:v 20000k
 done
