@@ -340,6 +340,26 @@ private slots:
         }
     }
 
+    void thumbnailsHaveThePixelsOfTheScreen()
+    {
+        importAndWait({folder(QStringLiteral("Dense"), {"0.png", "1.png"})});
+        PhotoListModel& model = *page_->photoModel();
+        page_->setThumbnailSizeIndex(1);
+        QTRY_COMPARE(model.thumbnailsShown(), 2);
+        for (qreal ratio : {2.0, 1.5, 1.0}) {
+            model.setPixelRatio(ratio);
+            const QSize device(qRound(kThumbnailSizes[1].width() * ratio),
+                               qRound(kThumbnailSizes[1].height() * ratio));
+            for (int row = 0; row < 2; ++row) {
+                QTRY_COMPARE(model.index(row).data(Qt::DecorationRole).value<QPixmap>().size(),
+                             device);
+                const QPixmap shown = model.index(row).data(Qt::DecorationRole).value<QPixmap>();
+                QCOMPARE(shown.devicePixelRatio(), ratio);
+                QCOMPARE(shown.deviceIndependentSize().toSize(), kThumbnailSizes[1]);
+            }
+        }
+    }
+
     void aChangedPhotoKeepsTheSelectionAndTheScrolling()
     {
         QStringList files;

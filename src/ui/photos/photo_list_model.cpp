@@ -64,6 +64,30 @@ void PhotoListModel::setThumbnailSize(QSize box)
     reload();
 }
 
+void PhotoListModel::setPixelRatio(qreal ratio)
+{
+    ratio = std::clamp(ratio, 1.0, 4.0);
+    if (qFuzzyCompare(ratio, ratio_))
+        return;
+    restartGroup();
+    ratio_ = ratio;
+    placeholder_ = QPixmap();
+    pixmaps_.clear(); // made for the other screen
+    reload();
+}
+
+QSize PhotoListModel::decodeBox() const
+{
+    return QSize(qRound(box_.width() * ratio_), qRound(box_.height() * ratio_));
+}
+
+QPixmap PhotoListModel::pixmapOf(const QImage& image) const
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio_);
+    return pixmap;
+}
+
 void PhotoListModel::setShowFileNames(bool show)
 {
     showNames_ = show;
@@ -154,13 +178,13 @@ const QPixmap& PhotoListModel::placeholder() const
     if (placeholder_.isNull()) {
         // The sample picture fitted on white; until it is made, plain white.
         const QImage image =
-            const_cast<ProjectSession&>(session_).thumbnails().request(samplePath_, box_, 0);
+            const_cast<ProjectSession&>(session_).thumbnails().request(samplePath_, decodeBox(), 0);
         if (image.isNull()) {
             QPixmap white(box_);
             white.fill(Qt::white);
             return placeholder_ = white, placeholder_;
         }
-        placeholder_ = QPixmap::fromImage(image);
+        placeholder_ = pixmapOf(image);
     }
     return placeholder_;
 }
@@ -185,9 +209,9 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
         if (found != pixmaps_.constEnd())
             return found.value();
         const QImage image = const_cast<ProjectSession&>(session_).thumbnails().request(
-            path, box_, group_, ThumbnailService::Priority::Visible);
+            path, decodeBox(), group_, ThumbnailService::Priority::Visible);
         if (!image.isNull()) {
-            const QPixmap pixmap = QPixmap::fromImage(image);
+            const QPixmap pixmap = pixmapOf(image);
             pixmaps_.insert(path, pixmap);
             return pixmap;
         }
@@ -205,10 +229,10 @@ void PhotoListModel::requestAhead()
         const QString& path = paths_.at(aheadNext_);
         if (pixmaps_.contains(path))
             continue;
-        const QImage image =
-            session_.thumbnails().request(path, box_, group_, ThumbnailService::Priority::Ahead);
+        const QImage image = session_.thumbnails().request(path, decodeBox(), group_,
+                                                           ThumbnailService::Priority::Ahead);
         if (!image.isNull())
-            thumbnailReady(path, box_, image);
+            thumbnailReady(path, decodeBox(), image);
     }
     if (aheadNext_ >= rows_)
         ahead_.stop();
@@ -216,10 +240,10 @@ void PhotoListModel::requestAhead()
 
 void PhotoListModel::thumbnailReady(const QString& path, QSize box, const QImage& image)
 {
-    if (box != box_)
+    if (box != decodeBox())
         return;
     if (path == samplePath_ && !paths_.contains(path)) {
-        placeholder_ = QPixmap::fromImage(image);
+        placeholder_ = pixmapOf(image);
         if (rows_ > 0)
             emit dataChanged(index(0), index(rows_ - 1), {Qt::DecorationRole});
         return;
@@ -229,7 +253,7 @@ void PhotoListModel::thumbnailReady(const QString& path, QSize box, const QImage
         if (paths_.at(row) != path)
             continue;
         if (!listed)
-            pixmaps_.insert(path, QPixmap::fromImage(image));
+            pixmaps_.insert(path, pixmapOf(image));
         listed = true;
         emit dataChanged(index(row), index(row), {Qt::DecorationRole});
     }

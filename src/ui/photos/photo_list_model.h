@@ -31,6 +31,10 @@ public:
     int slideshow() const { return slideshow_; }
     void setThumbnailSize(QSize box);
     QSize thumbnailSize() const { return box_; }
+    // Device pixels per logical pixel of the screen the list is on: thumbnails are made with
+    // that many more pixels, so that they stay sharp on high-density screens.
+    void setPixelRatio(qreal ratio);
+    qreal pixelRatio() const { return ratio_; }
     void setShowFileNames(bool show);
     bool showFileNames() const { return showNames_; }
     // Rebuilds the rows from the slideshow.
@@ -67,6 +71,9 @@ private:
     void thumbnailReady(const QString& path, QSize box, const QImage& image);
     void requestAhead();
     const QPixmap& placeholder() const;
+    // The box thumbnails are asked for in device pixels, and the pixmap of one.
+    QSize decodeBox() const;
+    QPixmap pixmapOf(const QImage& image) const;
     void restartGroup();
 
     ProjectSession& session_;
@@ -74,6 +81,7 @@ private:
     int group_ = 0;
     QString samplePath_;
     QSize box_{80, 60};
+    qreal ratio_ = 1.0;
     bool showNames_ = false;
     int rows_ = 0;
     QStringList paths_;

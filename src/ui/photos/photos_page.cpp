@@ -212,6 +212,7 @@ void PhotosPage::buildLayout()
     duration_->setObjectName(QStringLiteral("TotalDuration"));
 
     model_ = new PhotoListModel(session(), this);
+    model_->setPixelRatio(devicePixelRatioF());
     connect(model_, &PhotoListModel::filesDropped, this, &PhotosPage::dropPaths);
     thumbnails_ = new QListView(this);
     thumbnails_->setObjectName(QStringLiteral("ThumbnailList"));
@@ -388,6 +389,7 @@ bool PhotosPage::busy() const
 
 void PhotosPage::pageShown()
 {
+    model_->setPixelRatio(devicePixelRatioF()); // the window may be on another screen now
     tree_->refresh();
     showCurrentSlideshow();
     refreshTotalDuration();
