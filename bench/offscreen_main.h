@@ -8,8 +8,7 @@
 
 namespace pictavo::bench {
 
-template <class Application>
-int runOffscreenBenchmarks(int argc, char** argv)
+template <class Application> int runOffscreenBenchmarks(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);

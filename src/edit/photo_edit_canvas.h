@@ -92,7 +92,7 @@ public:
     std::string openLoaded(const PhotoItem& photo, const std::string& tempFolder,
                            LoadedPhoto loaded);
 
-    // After a crop of a small part is turned, the display is fitted afresh and may show more
+    // After a small crop is turned, the display is fitted afresh and may show more
     // pixels than the working picture holds. Then this is the bound to decode the original file
     // with so that it holds them again; otherwise (or when a decode for that bound was taken
     // already, or the working picture is the full picture) an invalid size.

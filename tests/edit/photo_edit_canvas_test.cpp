@@ -106,7 +106,7 @@ TEST_F(PhotoEditCanvasTest, CropMapsDisplayRectangleToFullImagePixels)
     EXPECT_EQ(full.size(), QSize(1250, 1250));
     EXPECT_EQ(full.pixel(0, 0), original.pixel(625, 312));
     EXPECT_EQ(full.pixel(1249, 1249), original.pixel(1874, 1561));
-    // The picture decoded for the screen shows the same part.
+    // The picture decoded for the screen shows the same region.
     EXPECT_NEAR(canvas.workingImage().width(), canvas.workingImage().height(), 1);
     EXPECT_GE(canvas.workingImage().width(), 200);
     // Shown smaller at the same scale.
@@ -207,10 +207,11 @@ TEST_F(PhotoEditCanvasTest, TurnedSmallCropIsShownFromSharperDecode)
             PhotoEditCanvas::loadDetail(photo.originalPath, bound, canvas.recordedOps());
         EXPECT_FALSE(canvas.takeDetail(sharper, bound, canvas.revision() - 1)) << c.name;
         ASSERT_TRUE(canvas.takeDetail(std::move(sharper), bound, canvas.revision())) << c.name;
-        // The part is smaller than the display: it is shown from every pixel of the photo.
+        // The cropped region is smaller than the display: it is shown from every pixel of the
+        // photo.
         EXPECT_EQ(canvas.workingImage().size(), canvas.fullSize()) << c.name;
         EXPECT_FALSE(canvas.detailBound().isValid()) << c.name;
-        // Still the same part of the photo: columns 250..369, rows 250..339, turned left.
+        // Still the same region of the photo: columns 250..369, rows 250..339, turned left.
         const QImage full =
             EditedPicture::replayed(original, original.size(), canvas.recordedOps()).picture();
         EXPECT_EQ(full, rotateLeft90(original.copy(250, 250, 120, 90))) << c.name;

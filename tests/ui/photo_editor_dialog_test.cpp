@@ -234,7 +234,7 @@ private slots:
 
     void savesOnAWorkerAndShowsATurnedSmallCropSharp()
     {
-        // A photo larger than the display: a small part of it is cropped and saved.
+        // A photo larger than the display: a small region of it is cropped and saved.
         QVERIFY(test::writePicture(photo(0).originalPath, QSize(1600, 1200)));
         {
             PhotoEditorDialog dialog(*program_->session, 0, 0);
@@ -252,7 +252,7 @@ private slots:
             QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
             QCOMPARE(photo(0).edits.size(), size_t(1));
         }
-        // Turned by a quick rotation, the part is fitted afresh into the picture area: the
+        // Turned by a quick rotation, the crop is fitted afresh into the picture area: the
         // picture decoded for the screen is replaced by the photo's own pixels.
         program_->project().slideshow(0)->photo(0)->edits.push_back(
             PhotoEdit::simple(PhotoEditKind::RotateLeft90));
