@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace pictavo {
 
@@ -55,24 +56,24 @@ void PhotoListModel::setSlideshow(int slideshow)
 
 void PhotoListModel::setThumbnailSize(QSize box)
 {
-    if (box == box_)
-        return;
-    restartGroup();
-    box_ = box;
-    placeholder_ = QPixmap();
-    pixmaps_.clear(); // made at the old size
-    reload();
+    if (box != box_)
+        remakeThumbnails([&] { box_ = box; });
 }
 
 void PhotoListModel::setPixelRatio(qreal ratio)
 {
     ratio = std::clamp(ratio, 1.0, 4.0);
-    if (qFuzzyCompare(ratio, ratio_))
-        return;
+    if (!qFuzzyCompare(ratio, ratio_))
+        remakeThumbnails([&] { ratio_ = ratio; });
+}
+
+void PhotoListModel::remakeThumbnails(const std::function<void()>& change)
+{
     restartGroup();
-    ratio_ = ratio;
+    change();
+    // Every picture was made for the old box or screen.
     placeholder_ = QPixmap();
-    pixmaps_.clear(); // made for the other screen
+    pixmaps_.clear();
     reload();
 }
 

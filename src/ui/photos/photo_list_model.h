@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 namespace pictavo {
 
 class ProjectSession;
@@ -75,6 +77,9 @@ private:
     QSize decodeBox() const;
     QPixmap pixmapOf(const QImage& image) const;
     void restartGroup();
+    // Cancels the waiting thumbnails, makes the change (box or pixel ratio) and asks for every
+    // thumbnail again.
+    void remakeThumbnails(const std::function<void()>& change);
 
     ProjectSession& session_;
     int slideshow_ = -1;
