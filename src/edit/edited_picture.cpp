@@ -38,6 +38,11 @@ EditedPicture EditedPicture::replayed(QImage picture, QSize fullSize,
     return edited;
 }
 
+QImage EditedPicture::displayPicture() const
+{
+    return picture_.scaled(displaySize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QSize EditedPicture::fittedSize(QSize full)
 {
     const long long w = full.width();

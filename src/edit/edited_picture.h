@@ -42,6 +42,8 @@ public:
     // The size the picture is shown at, and the full pixels per display pixel.
     QSize displaySize() const { return displaySize_; }
     float scale() const { return scale_; }
+    // The picture scaled smoothly to the display size.
+    QImage displayPicture() const;
     // True when the picture has fewer pixels than the display shows, so that showing it means
     // enlarging it.
     bool lacksDetail() const;

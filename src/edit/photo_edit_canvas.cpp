@@ -59,8 +59,7 @@ void PhotoEditCanvas::take(LoadedPhoto loaded)
     working_ = EditedPicture(std::move(loaded.working), loaded.fullSize);
     displayImage_ = working_.displaySize().isEmpty() ? QImage() : std::move(loaded.display);
     if (!displayImage_.isNull() && displayImage_.size() != working_.displaySize())
-        displayImage_ = working_.picture().scaled(working_.displaySize(), Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation);
+        displayImage_ = working_.displayPicture();
     resetCropRect();
 }
 
@@ -107,8 +106,7 @@ bool PhotoEditCanvas::takeDetail(EditedPicture picture, QSize bound, int revisio
         return false;
     working_ = std::move(picture);
     decodedBound_ = bound;
-    displayImage_ = working_.picture().scaled(working_.displaySize(), Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
+    displayImage_ = working_.displayPicture();
     return true;
 }
 
@@ -199,8 +197,7 @@ void PhotoEditCanvas::apply(const PhotoEdit& edit)
                             : pictavo::rotateRight90(displayImage_);
         // Fitted afresh: shown from the working picture at its new size.
         if (displayImage_.size() != working_.displaySize())
-            displayImage_ = working_.picture().scaled(working_.displaySize(), Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation);
+            displayImage_ = working_.displayPicture();
         break;
     case PhotoEditKind::Crop:
         // A crop that selects nothing keeps the crop rectangle.
@@ -418,7 +415,6 @@ PhotoEditCanvas::SaveJob PhotoEditCanvas::prepareSave(const PhotoItem& photo,
         job.edits.push_back(overlayEdit(overlay));
     }
     job.scale = scale();
-    job.fullSize = fullSize();
     job.originalSize = originalSize_;
     job.thumbnailSize = photo.thumbnailSize;
     job.revision = revision_;
@@ -435,20 +431,18 @@ PhotoEditCanvas::SavedPhoto PhotoEditCanvas::writeWorkingCopy(const SaveJob& job
     // Bounded by the photo's own size, the picture comes whole from the quicker decoder where
     // that one reads the kind.
     DecodedImage decoded = decodeImage(job.originalPath, job.originalSize);
-    if (decoded.ok() && decoded.image.size() != decoded.fullSize)
-        decoded = decodeImage(job.originalPath);
     if (!decoded.ok()) {
         saved.error = decoded.error;
         return saved;
     }
-    EditedPicture edited =
-        EditedPicture::replayed(std::move(decoded.image), decoded.fullSize, job.edits);
     // The canvas showed the picture decoded when the photo was opened; a file replaced since
     // then would be saved with edits made for another picture.
-    if (edited.fullSize() != job.fullSize) {
+    if (decoded.fullSize != job.originalSize) {
         saved.error = "the photo " + job.originalPath + " changed since it was opened";
         return saved;
     }
+    EditedPicture edited =
+        EditedPicture::replayed(std::move(decoded.image), decoded.fullSize, job.edits);
     QImage picture = edited.picture();
     decoded.image = QImage();
     edited = EditedPicture();

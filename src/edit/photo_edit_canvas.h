@@ -63,9 +63,8 @@ public:
         std::vector<PhotoEdit> edits;
         std::vector<Overlay> overlays;
         float scale = 1.0f;
-        // The photo's own size, and its size after the recorded operations.
+        // The photo's own size when it was opened.
         QSize originalSize;
-        QSize fullSize;
         int thumbnailSize = kNoThumbnail;
         int revision = 0;
     };

@@ -272,7 +272,23 @@ ImageProbe probeImage(const std::string& path)
 
 namespace {
 
-DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUseVips)
+// A bound a decode may reduce to, or an invalid size for the full picture.
+QSize usableBound(QSize bound)
+{
+    return bound.isValid() && !bound.isEmpty() ? bound : QSize();
+}
+
+// The same bound whatever the picture's size; none for an invalid or empty one.
+ImageBoundFor fixedBound(QSize bound)
+{
+    if (!usableBound(bound).isValid())
+        return {};
+    return [bound](QSize) { return bound; };
+}
+
+// boundFor, when given, tells from the upright size of the picture how large it must come out
+// (see decodeImage); it is asked once the header is known, so the file is opened only once.
+DecodedImage decodeFile(const std::string& path, const ImageBoundFor& boundFor, bool mayUseVips)
 {
     DecodedImage result;
     const std::string extension = imageExtension(path);
@@ -296,8 +312,7 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
         result.error = openFailure(path, "the file is empty");
         return result;
     }
-    const bool bounded = boundingSize.isValid() && !boundingSize.isEmpty();
-    bool viaVips = mayUseVips && bounded && vipsDecodesCodec(codec);
+    bool viaVips = mayUseVips && boundFor && vipsDecodesCodec(codec);
     Magick::Blob blob;
     Magick::Image header;
     bool pinged = false;
@@ -306,10 +321,13 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
         // below goes on from it.
         blob = Magick::Blob(bytes.data(), bytes.size());
         pinged = pingBlob(blob, codec, header).empty();
-        const bool sideways = pinged && isSideways(header.orientation());
-        viaVips =
-            !pinged || !coveredAtAnEighth(header.columns(), header.rows(),
-                                          sideways ? boundingSize.transposed() : boundingSize);
+        if (pinged) {
+            const bool sideways = isSideways(header.orientation());
+            const QSize stored(int(header.columns()), int(header.rows()));
+            const QSize bound = usableBound(boundFor(sideways ? stored.transposed() : stored));
+            viaVips = bound.isValid() && !coveredAtAnEighth(header.columns(), header.rows(),
+                                                            sideways ? bound.transposed() : bound);
+        }
     }
     if (viaVips) {
         // Reduced straight from the file, without the whole picture in memory. What libvips
@@ -322,7 +340,9 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
                 result.error = openFailure(path, tooLarge);
                 return result;
             }
-            result.image = vipsDecodeCovering(bytes, codec, stored, boundingSize);
+            const QSize bound = usableBound(boundFor(upright));
+            if (bound.isValid())
+                result.image = vipsDecodeCovering(bytes, codec, stored, bound);
             if (!result.image.isNull()) {
                 result.fullSize = upright;
                 return result;
@@ -348,9 +368,10 @@ DecodedImage decodeFile(const std::string& path, QSize boundingSize, bool mayUse
     result.fullSize = sideways ? QSize(height, width) : QSize(width, height);
 
     std::string hint;
-    if (codec == "JPEG")
-        hint = jpegSizeHint(header.columns(), header.rows(),
-                            sideways ? boundingSize.transposed() : boundingSize);
+    if (codec == "JPEG" && boundFor) {
+        const QSize bound = usableBound(boundFor(result.fullSize));
+        hint = jpegSizeHint(header.columns(), header.rows(), sideways ? bound.transposed() : bound);
+    }
 
     Magick::Image image;
     error = readBlob(blob, codec, hint, image);
@@ -379,14 +400,19 @@ namespace raster_detail {
 
 DecodedImage decodeWithMagick(const std::string& path, QSize boundingSize)
 {
-    return decodeFile(path, boundingSize, false);
+    return decodeFile(path, fixedBound(boundingSize), false);
 }
 
 } // namespace raster_detail
 
 DecodedImage decodeImage(const std::string& path, QSize boundingSize)
 {
-    return decodeFile(path, boundingSize, true);
+    return decodeFile(path, fixedBound(boundingSize), true);
+}
+
+DecodedImage decodeImage(const std::string& path, const ImageBoundFor& boundFor)
+{
+    return decodeFile(path, boundFor, true);
 }
 
 DecorationImage decodeDecoration(const std::string& path)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,13 @@ std::string imageExtension(const std::string& path);
 // PNG, TIFF, WebP, HEIF and AVIF pictures are reduced while they are decoded, without the whole
 // picture in memory at any time. An invalid or empty boundingSize decodes full size.
 DecodedImage decodeImage(const std::string& path, QSize boundingSize = QSize());
+
+// Tells, from the upright size of a picture, the bounding size to decode it to (an invalid or
+// empty size for the full picture).
+using ImageBoundFor = std::function<QSize(QSize upright)>;
+// decodeImage with a bound that depends on the picture's own size, which the decoder learns from
+// the header it reads anyway: the caller need not read the header first.
+DecodedImage decodeImage(const std::string& path, const ImageBoundFor& boundFor);
 
 // Reads only the header of a picture and reports its upright size. It refuses what decodeImage
 // would refuse for the header alone (wrong kind, unreadable, too large); pixel data that is

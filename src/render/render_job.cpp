@@ -124,16 +124,14 @@ void loadPhotoFrame(RenderJob& job)
     photo.image = QImage();
     DecodedImage decoded;
     if (!path.empty()) {
-        // The header tells the photo's size, and with it the fit the motion needs: decoding to
-        // that fit instead of to the largest any photo could need lets a 12-megapixel JPEG be
-        // reduced while it is read for a 1080p frame.
-        const ImageProbe probe = probeImage(path);
-        QSize bound = decodeBoundFor(photo.frameWidth, photo.frameHeight);
-        if (probe.ok() && !probe.size.isEmpty()) {
-            prepareMotion(effect, photo, job.stepFrames, probe.size.width(), probe.size.height());
-            bound = QSize(photo.fitWidth, photo.fitHeight).boundedTo(bound);
-        }
-        decoded = decodeImage(path, bound);
+        // The photo's size, which the decoder reads first, gives the fit the motion needs:
+        // decoding to that fit instead of to the largest any photo could need lets a
+        // 12-megapixel JPEG be reduced while it is read for a 1080p frame.
+        decoded = decodeImage(path, [&](QSize upright) {
+            prepareMotion(effect, photo, job.stepFrames, upright.width(), upright.height());
+            return QSize(photo.fitWidth, photo.fitHeight)
+                .boundedTo(decodeBoundFor(photo.frameWidth, photo.frameHeight));
+        });
     }
     int width = 0;
     int height = 0;
