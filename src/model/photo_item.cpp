@@ -242,9 +242,12 @@ void PhotoItem::remakeThumbnail(const QImage& picture)
 
 bool PhotoItem::renderCover(const std::string& outputPath)
 {
-    if (!makeThumbnail(kCoverThumbnailSize, true))
-        return false;
-    const RasterStatus saved = saveBmp(thumbnail, outputPath);
+    return makeThumbnail(kCoverThumbnailSize, true) && writeCover(thumbnail, outputPath);
+}
+
+bool PhotoItem::writeCover(const QImage& picture, const std::string& outputPath)
+{
+    const RasterStatus saved = saveBmp(picture, outputPath);
     if (!saved.ok()) {
         writeLog("cannot write the cover " + outputPath + ": " + saved.error);
         return false;

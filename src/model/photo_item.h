@@ -96,6 +96,8 @@ struct PhotoItem {
     // Makes the 80 x 60 thumbnail (thumbnailSize 1) and writes it as a BMP file. False when the
     // picture cannot be decoded or the file cannot be written.
     bool renderCover(const std::string& outputPath);
+    // Writes a cover picture as a BMP file; a failure is logged. False when it cannot be written.
+    static bool writeCover(const QImage& picture, const std::string& outputPath);
 
     // Sets startSeconds and startText.
     void setStartSeconds(int seconds);

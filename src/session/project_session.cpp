@@ -788,13 +788,9 @@ void ProjectSession::coverDecoded(const QString& path, QSize box, const QImage& 
 
 void ProjectSession::writeCover(Slideshow& slideshow, const QImage& picture)
 {
-    if (picture.isNull() || slideshow.coverPath().empty())
+    if (picture.isNull() || slideshow.coverPath().empty() ||
+        !PhotoItem::writeCover(picture, slideshow.coverPath()))
         return;
-    const RasterStatus saved = saveBmp(picture, slideshow.coverPath());
-    if (!saved.ok()) {
-        writeLog("cannot write the cover " + slideshow.coverPath() + ": " + saved.error);
-        return;
-    }
     emit coverChanged(indexOf(&slideshow));
 }
 
