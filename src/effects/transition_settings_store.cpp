@@ -11,6 +11,24 @@ TransitionSettingsStore::TransitionSettingsStore()
     resetToDefaults();
 }
 
+TransitionSettingsStore::TransitionSettingsStore(const TransitionSettingsStore& other)
+    : coverPaths_(other.coverPaths_)
+{
+    templates_.reserve(other.templates_.size());
+    for (const auto& entry : other.templates_)
+        templates_.push_back(entry ? entry->clone() : nullptr);
+}
+
+TransitionSettingsStore& TransitionSettingsStore::operator=(const TransitionSettingsStore& other)
+{
+    if (this != &other) {
+        TransitionSettingsStore copied(other);
+        coverPaths_ = std::move(copied.coverPaths_);
+        templates_ = std::move(copied.templates_);
+    }
+    return *this;
+}
+
 void TransitionSettingsStore::resetToDefaults()
 {
     templates_.clear();

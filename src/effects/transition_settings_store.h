@@ -23,8 +23,9 @@ public:
 
     // Builds the cover paths and starts at the defaults.
     TransitionSettingsStore();
-    TransitionSettingsStore(const TransitionSettingsStore&) = delete;
-    TransitionSettingsStore& operator=(const TransitionSettingsStore&) = delete;
+    // Copies hold copies of every template.
+    TransitionSettingsStore(const TransitionSettingsStore& other);
+    TransitionSettingsStore& operator=(const TransitionSettingsStore& other);
 
     // Random, then the defaults of types 0..17.
     void resetToDefaults();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/item_id.h"
 #include "model/photo_edit.h"
 #include "model/photo_settings.h"
 
@@ -34,6 +35,9 @@ QImage letterBoxedPicture(const QImage& picture, QSize box);
 
 // One photo of a slideshow.
 struct PhotoItem {
+    // Who the photo is while the program runs; copies (undo states, the copies runs render)
+    // keep it.
+    ItemId id = newItemId();
     // The file the user added; never changes.
     std::string originalPath;
     // The picture the renderer and the editors read: originalPath until an edit or a rotation

@@ -48,6 +48,51 @@ Project::Project()
     seedRandomFromTime();
 }
 
+Project::Project(CopyTag)
+{
+}
+
+std::unique_ptr<Project> Project::copy() const
+{
+    auto copied = std::unique_ptr<Project>(new Project(CopyTag{}));
+    copied->slideshows_.reserve(slideshows_.size());
+    for (const auto& slideshow : slideshows_)
+        copied->slideshows_.push_back(slideshow->copy(copied.get()));
+    copied->currentSlideshow_ = currentSlideshow_;
+    copied->defaults_ = defaults_;
+    copied->folders_ = folders_;
+    copied->preferences_ = preferences_;
+    copied->resourcePaths_ = resourcePaths_;
+    copied->transitionStore_ = transitionStore_;
+    copied->projectFile_ = projectFile_;
+    copied->outputProfiles_ = outputProfiles_;
+    copied->modified_ = modified_;
+    copied->refreshNeeded_ = refreshNeeded_;
+    copied->totalFrames_ = totalFrames_;
+    copied->estimatedSizeMB_ = estimatedSizeMB_;
+    return copied;
+}
+
+Slideshow* Project::slideshowById(ItemId id)
+{
+    const int index = indexOfSlideshow(id);
+    return index < 0 ? nullptr : slideshows_[index].get();
+}
+
+const Slideshow* Project::slideshowById(ItemId id) const
+{
+    const int index = indexOfSlideshow(id);
+    return index < 0 ? nullptr : slideshows_[index].get();
+}
+
+int Project::indexOfSlideshow(ItemId id) const
+{
+    for (std::size_t i = 0; i < slideshows_.size(); ++i)
+        if (slideshows_[i]->id() == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int Project::addSlideshow(const std::string& requestedName)
 {
     const std::string name = firstCharacters(requestedName, kMaxSlideshowNameLength);

@@ -35,6 +35,12 @@ public:
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 
+    // A copy for a run: every slideshow with its photos and music (identities kept), the
+    // defaults, folders, preferences, paths, transition templates, flags and estimate. It shares
+    // the output profile catalogue and has no cover observer. The random generator is left
+    // alone.
+    std::unique_ptr<Project> copy() const;
+
     // Slideshows.
     // 0: appended and made current. 1: the name (cut to 15 characters) is empty or already
     // used, or 50 slideshows exist (then a message says so).
@@ -60,6 +66,10 @@ public:
     // nullptr outside 0..count-1.
     Slideshow* slideshow(int index);
     const Slideshow* slideshow(int index) const;
+    // The slideshow with that identity and its index (-1 when the project does not hold it).
+    Slideshow* slideshowById(ItemId id);
+    const Slideshow* slideshowById(ItemId id) const;
+    int indexOfSlideshow(ItemId id) const;
     int currentSlideshow() const { return currentSlideshow_; }
     void setCurrentSlideshow(int index) { currentSlideshow_ = index; }
     int totalPhotoCount() const;
@@ -136,6 +146,8 @@ public:
     void notifyCoverChanged(Slideshow& slideshow);
 
 private:
+    struct CopyTag {};
+    explicit Project(CopyTag);
     void renumber();
 
     std::vector<std::unique_ptr<Slideshow>> slideshows_;

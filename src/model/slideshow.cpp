@@ -49,6 +49,45 @@ Slideshow::Slideshow(std::string name, const std::string& workingFolder, Project
         setPaths(workingFolder + "/temp");
 }
 
+std::unique_ptr<Slideshow> Slideshow::copy(Project* owner) const
+{
+    auto copied = std::make_unique<Slideshow>(name_, std::string(), owner);
+    copied->id_ = id_;
+    copied->index_ = index_;
+    copied->photos_.reserve(photos_.size());
+    for (const auto& photo : photos_)
+        copied->photos_.push_back(std::make_unique<PhotoItem>(*photo));
+    copied->music_ = music_;
+    copied->coverIndex_ = coverIndex_;
+    copied->totalFrames_ = totalFrames_;
+    copied->yuvPath_ = yuvPath_;
+    copied->m2vPath_ = m2vPath_;
+    copied->mp2Path_ = mp2Path_;
+    copied->mpgPath_ = mpgPath_;
+    copied->coverPath_ = coverPath_;
+    return copied;
+}
+
+PhotoItem* Slideshow::photoById(ItemId id)
+{
+    const int index = indexOfPhoto(id);
+    return index < 0 ? nullptr : photos_[index].get();
+}
+
+const PhotoItem* Slideshow::photoById(ItemId id) const
+{
+    const int index = indexOfPhoto(id);
+    return index < 0 ? nullptr : photos_[index].get();
+}
+
+int Slideshow::indexOfPhoto(ItemId id) const
+{
+    for (std::size_t i = 0; i < photos_.size(); ++i)
+        if (photos_[i]->id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::string Slideshow::fileBaseName() const
 {
     return safeFileName(name_);

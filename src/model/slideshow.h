@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/audio_track.h"
+#include "model/item_id.h"
 #include "model/photo_item.h"
 
 #include <memory>
@@ -20,6 +21,18 @@ public:
     Slideshow(std::string name, const std::string& workingFolder, Project* owner = nullptr);
     Slideshow(const Slideshow&) = delete;
     Slideshow& operator=(const Slideshow&) = delete;
+
+    // A copy of everything the slideshow holds (its identity and its photos' identities
+    // included) that reports to owner (may be null). Runs render such copies, so the live
+    // slideshow can change under them.
+    std::unique_ptr<Slideshow> copy(Project* owner = nullptr) const;
+
+    // Who the slideshow is while the program runs; its copies keep it.
+    ItemId id() const { return id_; }
+    // The photo with that identity, and its index (-1 when it is not in the slideshow).
+    PhotoItem* photoById(ItemId id);
+    const PhotoItem* photoById(ItemId id) const;
+    int indexOfPhoto(ItemId id) const;
 
     const std::string& name() const { return name_; }
     // Takes a new name (the project checks it) and re-points the slideshow's own temporary
@@ -116,6 +129,7 @@ private:
     void markModified();
     void setPaths(const std::string& folder);
 
+    ItemId id_ = newItemId();
     std::string name_;
     int index_ = 0;
     Project* owner_ = nullptr;

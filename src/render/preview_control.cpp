@@ -60,7 +60,7 @@ void startRun(std::shared_ptr<PreviewRun> run)
 
 } // namespace
 
-int startTransitionPreview(TransitionPreviewRequest& request)
+int startTransitionPreview(const TransitionPreviewRequest& request)
 {
     stopPreview();
     startRun(std::make_shared<TransitionPreviewRun>(request));

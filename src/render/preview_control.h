@@ -29,14 +29,14 @@ public:
 };
 
 // Stops a running preview and starts the sample transition of the request on a worker of its
-// own (a random motion effect in the request is replaced by the one drawn for the run). The
-// request must outlive the run. Returns 0.
-int startTransitionPreview(TransitionPreviewRequest& request);
+// own; the run works on its own copy of the request (a random motion effect is drawn for it).
+// Returns 0.
+int startTransitionPreview(const TransitionPreviewRequest& request);
 
 // Returns 1 without doing anything while a preview is being stopped. Otherwise stops the audio
 // preview, stops a running preview, starts the audio preview of musicOf (the project's first
 // slideshow; the request's slideshow when null) and the slideshow preview of the request on a
-// worker of its own, and returns 0. The request must outlive the run.
+// worker of its own, and returns 0. The run renders its own copy of the slideshow.
 int startSlideshowPreview(const SlideshowPreviewRequest& request, AudioPreview* audio = nullptr,
                           const Slideshow* musicOf = nullptr);
 

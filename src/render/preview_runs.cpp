@@ -109,6 +109,13 @@ ImageEffectType resolvePreviewMotion(ImageEffectType effect)
     return static_cast<ImageEffectType>(randomDraw() * 20 / kRandomDrawMax);
 }
 
+TransitionPreviewRun::TransitionPreviewRun(const TransitionPreviewRequest& request)
+    : transition_(request.transition != nullptr ? request.transition->clone() : nullptr),
+      request_(request)
+{
+    request_.transition = transition_.get();
+}
+
 TransitionPreviewRun::~TransitionPreviewRun()
 {
     stopAndJoin();
@@ -137,6 +144,13 @@ int TransitionPreviewRun::work()
     // The first sample picture again as a still.
     run.showStill();
     return result;
+}
+
+SlideshowPreviewRun::SlideshowPreviewRun(const SlideshowPreviewRequest& request)
+    : slideshow_(request.slideshow != nullptr ? request.slideshow->copy() : nullptr),
+      request_(request)
+{
+    request_.slideshow = slideshow_.get();
 }
 
 SlideshowPreviewRun::~SlideshowPreviewRun()

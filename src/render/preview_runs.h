@@ -6,6 +6,8 @@
 // is in preview_control.h.
 
 #include "core/auto_reset_event.h"
+#include "effects/transition_settings.h"
+#include "model/slideshow.h"
 #include "render/render_requests.h"
 
 #include <QSize>
@@ -85,35 +87,43 @@ private:
 };
 
 // The effects tab's sample transition: a still of the first sample picture, the transition with
-// the incoming picture's motion and display time, the still again. A random motion effect is
-// replaced in the request by one drawn for the run before the worker starts.
+// the incoming picture's motion and display time, the still again. The run keeps its own copy
+// of the request and of its transition, so the caller may change or drop both while it runs. A
+// random motion effect is replaced in that copy by one drawn for the run before the worker
+// starts.
 class TransitionPreviewRun : public PreviewRun {
 public:
-    explicit TransitionPreviewRun(TransitionPreviewRequest& request) : request_(request) {}
+    explicit TransitionPreviewRun(const TransitionPreviewRequest& request);
     ~TransitionPreviewRun() override;
+
+    // The motion effect the run shows (a random one is drawn when the run starts).
+    ImageEffectType motionEffect() const { return request_.motionEffect; }
 
 protected:
     int work() override;
     void beforeStart() override;
 
 private:
-    TransitionPreviewRequest& request_;
+    std::unique_ptr<TransitionSettings> transition_;
+    TransitionPreviewRequest request_;
 };
 
 // The preview window's slideshow: a pause while the music starts, the whole slideshow, then a
 // still of photo 0 over the last frame. At its end it posts kSlideshowPreviewEnded to the
 // request's notify target (only when it was not stopped on request) and kPreviewRunEnded to the
-// main window (always).
+// main window (always). The run renders a copy of the request's slideshow made when the run is
+// made, so the slideshow may be edited, restored by an undo or removed while the run goes on.
 class SlideshowPreviewRun : public PreviewRun {
 public:
-    explicit SlideshowPreviewRun(const SlideshowPreviewRequest& request) : request_(request) {}
+    explicit SlideshowPreviewRun(const SlideshowPreviewRequest& request);
     ~SlideshowPreviewRun() override;
 
 protected:
     int work() override;
 
 private:
-    const SlideshowPreviewRequest& request_;
+    std::unique_ptr<const Slideshow> slideshow_;
+    SlideshowPreviewRequest request_;
 };
 
 // The frame size of a transition preview: 224 x 168 for the 4:3 aspect (0), 224 x 126 for the

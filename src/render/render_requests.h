@@ -1,8 +1,8 @@
 #pragma once
 
-// What the effects tab and the preview window ask of a preview run. The request records belong
-// to their callers and must outlive the run; the transition preview writes to its request once
-// (a random motion effect is replaced by the one drawn for the run).
+// What the effects tab and the preview window ask of a preview run. A run copies its request,
+// with the transition and the slideshow it names, when it is made: the caller's records and the
+// project may change while it runs. The frame mailbox and the notified objects must outlive it.
 
 #include "effects/effect_catalogue.h"
 #include "render/frame_sink.h"

@@ -290,7 +290,7 @@ TEST(SlideshowPreview, RunToItsEndTellsBothWindowsAndShowsPhotoZeroAgain)
     EXPECT_EQ(receiver.count(kPreviewRunEnded), 1);
 }
 
-TEST(TransitionPreview, RandomMotionIsReplacedInTheRequestBeforeTheFirstFrame)
+TEST(TransitionPreview, RandomMotionIsDrawnForTheRunBeforeTheFirstFrame)
 {
     SamplePictures pictures;
     struct Case {
@@ -302,22 +302,24 @@ TEST(TransitionPreview, RandomMotionIsReplacedInTheRequestBeforeTheFirstFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.draw);
         std::vector<ImageEffectType> seenAtFrames;
-        TransitionPreviewRequest* live = nullptr;
-        FrameMailbox mailbox([&] { seenAtFrames.push_back(live->motionEffect); });
+        const TransitionPreviewRun* live = nullptr;
+        FrameMailbox mailbox([&] { seenAtFrames.push_back(live->motionEffect()); });
         TransitionPreviewRequest request = pictures.request(&mailbox);
-        live = &request;
         request.motionEffect = kImageEffectRandom;
         request.transitionSeconds = 0;
         request.displaySeconds = 0;
         forceRandomDraws(&c.draw, 1);
         {
             TransitionPreviewRun run(request);
+            live = &run;
             run.start();
             run.join();
             EXPECT_EQ(run.result(), kResultOk);
+            EXPECT_EQ(run.motionEffect(), c.expected);
         }
         forceRandomDraws(nullptr, 0);
-        EXPECT_EQ(request.motionEffect, c.expected);
+        // The caller's request is its own: the run drew into its copy.
+        EXPECT_EQ(request.motionEffect, kImageEffectRandom);
         ASSERT_FALSE(seenAtFrames.empty());
         EXPECT_EQ(seenAtFrames.front(), c.expected);
     }
