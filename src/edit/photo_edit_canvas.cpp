@@ -126,10 +126,7 @@ bool PhotoEditCanvas::hasWorkingCopyIn(const PhotoItem& photo, const std::string
 
 std::string PhotoEditCanvas::workingCopyFile(const PhotoItem& photo, const std::string& tempFolder)
 {
-    const QString working = QString::fromStdString(photo.workingPath);
-    if (photo.workingPath != photo.originalPath && sameFolder(working, tempFolder) &&
-        QFileInfo(working).suffix().compare("bmp", Qt::CaseInsensitive) == 0)
-        return photo.workingPath;
+    // Always a new file: the copy before stays for the undo of this save.
     const std::string name = photo.displayName.empty() ? photo.originalPath : photo.displayName;
     const std::string stem =
         QFileInfo(QString::fromStdString(name)).completeBaseName().toStdString();

@@ -170,9 +170,9 @@ public:
     // True after any edit since the photo was opened, reset or saved.
     bool changed() const { return changed_; }
 
-    // Where the editor writes a photo's working copy in tempFolder: its existing BMP copy there,
-    // otherwise "<name>.bmp" after the photo's file name, with "_1", "_2" ... added while a file
-    // of that name exists.
+    // Where the editor writes a photo's working copy in tempFolder: a new file "<name>.bmp"
+    // after the photo's file name, with "_1", "_2" ... added while a file of that name exists
+    // (the copy before stays, so that the save can be undone).
     static std::string workingCopyFile(const PhotoItem& photo, const std::string& tempFolder);
     // True when the photo's working copy is an existing file in tempFolder, that is when its
     // edit list describes the picture the video shows.

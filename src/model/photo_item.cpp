@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace pictavo {
 
@@ -178,6 +179,19 @@ std::string PhotoItem::workingCopyPath(const std::string& tempFolder) const
     return candidate;
 }
 
+std::string
+PhotoItem::newWorkingCopyPath(const std::string& tempFolder,
+                              const std::function<bool(const std::string&)>& taken) const
+{
+    const std::string extension = extensionAsWritten(fileNameOf(workingPath));
+    const std::string stem = stemOf(displayName);
+    const std::string suffix = extension.empty() ? std::string() : "." + extension;
+    std::string candidate = tempFolder + "/" + stem + suffix;
+    for (int n = 1; fileExists(candidate) || (taken && taken(candidate)); ++n)
+        candidate = tempFolder + "/" + stem + "_" + std::to_string(n) + suffix;
+    return candidate;
+}
+
 int PhotoItem::rotateLeft(const std::string& workingFolder)
 {
     return rotate(workingFolder, true);
@@ -190,26 +204,43 @@ int PhotoItem::rotateRight(const std::string& workingFolder)
 
 int PhotoItem::rotate(const std::string& workingFolder, bool left)
 {
-    if (!isRotatableExtension(imageExtension(workingPath)))
+    if (!canTurnPicture(workingPath))
         return -1;
-    DecodedImage decoded = decodeImage(workingPath);
+    const std::string target = workingCopyPath(workingFolder + "/temp");
+    if (!turnPictureFile(workingPath, target, left).empty())
+        return -1;
+    workingPath = target;
+    return 0;
+}
+
+bool canTurnPicture(const std::string& path)
+{
+    return isRotatableExtension(imageExtension(path));
+}
+
+std::string turnPictureFile(const std::string& source, const std::string& target, bool left)
+{
+    if (!canTurnPicture(source))
+        return "pictures of this kind cannot be turned";
+    DecodedImage decoded = decodeImage(source);
     if (!decoded.ok() || decoded.image.isNull()) {
-        writeLog("cannot turn " + workingPath + ": " + decoded.error);
-        return -1;
+        const std::string error = decoded.error.empty() ? "it cannot be read" : decoded.error;
+        writeLog("cannot turn " + source + ": " + error);
+        return error;
     }
     const QImage turned = left ? rotateLeft90(decoded.image) : rotateRight90(decoded.image);
     if (turned.isNull()) {
-        writeLog("cannot turn " + workingPath);
-        return -1;
+        writeLog("cannot turn " + source);
+        return "there is not enough memory to turn it";
     }
-    const std::string target = workingCopyPath(workingFolder + "/temp");
     const RasterStatus saved = saveImage(turned, target);
     if (!saved.ok()) {
         writeLog("cannot save " + target + ": " + saved.error);
-        return -1;
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        return saved.error.empty() ? "the turned picture cannot be written" : saved.error;
     }
-    workingPath = target;
-    return 0;
+    return {};
 }
 
 bool PhotoItem::makeThumbnail(int sizeIndex, bool force)

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ std::string fileSizeText(std::uint64_t fileSize);
 QImage letterBoxedPicture(const std::string& path, QSize box, std::string* error = nullptr);
 // The same for a picture already in memory.
 QImage letterBoxedPicture(const QImage& picture, QSize box);
+
+// Whether the working picture's extension names a format a turned copy can be written in.
+bool canTurnPicture(const std::string& path);
+// Decodes the picture at source, turns it by 90 degrees anticlockwise (left) or clockwise and
+// writes it to target in the format of target's extension. "" on success, else the reason (also
+// logged); target is then not left behind half written.
+std::string turnPictureFile(const std::string& source, const std::string& target, bool left);
 
 // One photo of a slideshow.
 struct PhotoItem {
@@ -88,6 +96,11 @@ struct PhotoItem {
     // name exists (so photos with the same file name from different folders never share one
     // copy).
     std::string workingCopyPath(const std::string& tempFolder) const;
+    // The same name rule for a new working copy that leaves the existing one in place (undo
+    // goes back to it): the display name, then "_1", "_2" ... while a file of that name exists
+    // or taken says the name is promised to another copy being written.
+    std::string newWorkingCopyPath(const std::string& tempFolder,
+                                   const std::function<bool(const std::string&)>& taken) const;
 
     // Builds the thumbnail of a size index (0..3) when there is none yet or force is set.
     // False when the index is outside 0..3 or the picture cannot be decoded (the photo then

@@ -145,6 +145,13 @@ public:
     }
     void notifyCoverChanged(Slideshow& slideshow);
 
+    // Who makes a slideshow's cover picture. Without one (the command-line maker, copies) the
+    // slideshow decodes its cover photo and writes the file itself; the desktop program's
+    // session has it made on its workers. The writer answers whether it took the work.
+    using CoverWriter = std::function<bool(Slideshow&)>;
+    void setCoverWriter(CoverWriter writer) { coverWriter_ = std::move(writer); }
+    const CoverWriter& coverWriter() const { return coverWriter_; }
+
 private:
     struct CopyTag {};
     explicit Project(CopyTag);
@@ -164,6 +171,7 @@ private:
     int totalFrames_ = 0;
     float estimatedSizeMB_ = 0.0f;
     CoverChangedObserver coverChanged_;
+    CoverWriter coverWriter_;
 };
 
 // The size estimate in MB of a length in seconds at the given video and audio bit rates

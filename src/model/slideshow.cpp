@@ -300,6 +300,8 @@ bool Slideshow::regenerateCover()
     PhotoItem* cover = coverPhoto();
     if (!cover || coverPath_.empty())
         return false;
+    if (owner_ != nullptr && owner_->coverWriter())
+        return owner_->coverWriter()(*this);
     return cover->renderCover(coverPath_);
 }
 

@@ -14,7 +14,15 @@
 #include "session/slideshow_state.h"
 #include "session/undo_command.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -48,6 +56,16 @@ bool inOrder(const PhotoItem& a, const PhotoItem& b, PhotoOrder order)
 ProjectSession::ProjectSession(QObject* parent) : QObject(parent)
 {
     undoStack_.setUndoLimit(200);
+    // Turns leave a core to the window; covers are written one at a time.
+    turnPool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    coverPool_.setMaxThreadCount(1);
+    project_.setCoverWriter([this](Slideshow& slideshow) {
+        const int at = indexOf(slideshow.id());
+        if (at < 0)
+            return false;
+        remakeCover(at);
+        return true;
+    });
     connect(&thumbnails_, &ThumbnailService::thumbnailReady, this, &ProjectSession::coverDecoded);
     connect(&thumbnails_, &ThumbnailService::thumbnailFailed, this,
             [this](const QString& path, QSize box) { coverDecoded(path, box, QImage()); });
@@ -55,6 +73,9 @@ ProjectSession::ProjectSession(QObject* parent) : QObject(parent)
 
 ProjectSession::~ProjectSession()
 {
+    cancelTurns();
+    turnPool_.waitForDone();
+    coverPool_.waitForDone();
     // Commands may hold slideshows taken out of the project: they go before the project.
     undoStack_.clear();
 }
@@ -160,15 +181,6 @@ bool ProjectSession::saveProjectAs(const std::string& chosenName)
     return saved;
 }
 
-void ProjectSession::projectChangedOutside()
-{
-    for (int i = 0; i < project_.slideshowCount(); ++i)
-        project_.slideshow(i)->recomputeTiming();
-    project_.refreshSizeEstimate();
-    emit projectReset();
-    afterChange();
-}
-
 void ProjectSession::setCurrentSlideshow(int index)
 {
     if (index == project_.currentSlideshow() || project_.slideshow(index) == nullptr)
@@ -178,20 +190,37 @@ void ProjectSession::setCurrentSlideshow(int index)
     emit currentSlideshowChanged(index);
 }
 
-int ProjectSession::indexOf(const Slideshow* slideshow) const
+void ProjectSession::undo()
 {
-    for (int i = 0; i < project_.slideshowCount(); ++i) {
-        if (project_.slideshow(i) == slideshow)
-            return i;
-    }
-    return -1;
+    if (commandsLocked_)
+        return;
+    cancelTurns();
+    undoStack_.undo();
+}
+
+void ProjectSession::redo()
+{
+    if (commandsLocked_)
+        return;
+    cancelTurns();
+    undoStack_.redo();
+}
+
+void ProjectSession::setCommandsLocked(bool locked)
+{
+    if (locked == commandsLocked_)
+        return;
+    commandsLocked_ = locked;
+    emit commandsLockedChanged(locked);
 }
 
 // ---- slideshows -------------------------------------------------------------------------
 
-void ProjectSession::takeSlideshowOut(const Slideshow* slideshow, std::unique_ptr<Slideshow>& held)
+void ProjectSession::takeSlideshowOut(ItemId slideshow, std::unique_ptr<Slideshow>& held)
 {
     const int at = indexOf(slideshow);
+    if (at < 0)
+        return;
     held = project_.takeSlideshow(at);
     project_.refreshSizeEstimate();
     emit slideshowRemoved(at);
@@ -201,6 +230,8 @@ void ProjectSession::takeSlideshowOut(const Slideshow* slideshow, std::unique_pt
 
 void ProjectSession::putSlideshowBack(int index, std::unique_ptr<Slideshow>& held)
 {
+    if (!held)
+        return;
     project_.insertSlideshow(index, std::move(held));
     project_.refreshSizeEstimate();
     emit slideshowAdded(index);
@@ -217,7 +248,7 @@ int ProjectSession::addSlideshow(const std::string& name)
     }
     const int index = project_.slideshowCount() - 1;
     auto held = std::make_shared<std::unique_ptr<Slideshow>>();
-    const Slideshow* added = project_.slideshow(index);
+    const ItemId added = project_.slideshow(index)->id();
     push(
         tr("Add slideshow %1").arg(QString::fromStdString(name)),
         [this, held, added] { takeSlideshowOut(added, *held); },
@@ -238,7 +269,7 @@ int ProjectSession::removeSlideshow(int index)
     }
     const QString name = QString::fromStdString(target->name());
     auto held = std::make_shared<std::unique_ptr<Slideshow>>(project_.takeSlideshow(index));
-    const Slideshow* removed = held->get();
+    const ItemId removed = (*held)->id();
     project_.sizeCheck();
     push(
         tr("Delete slideshow %1").arg(name),
@@ -260,8 +291,10 @@ int ProjectSession::renameSlideshow(int index, const std::string& name)
         return result;
     }
     const std::string after = target->name();
-    auto rename = [this, target](const std::string& to) {
-        const int at = indexOf(target);
+    auto rename = [this, id = target->id()](const std::string& to) {
+        const int at = indexOf(id);
+        if (at < 0)
+            return;
         project_.renameSlideshow(at, to);
         emit slideshowRenamed(at);
         afterChange();
@@ -295,13 +328,16 @@ int ProjectSession::moveSlideshow(int index, bool up)
         return result;
     }
     const Slideshow* moved = project_.slideshow(to);
-    auto shift = [this, moved](bool towardsStart) {
-        const int at = indexOf(moved);
+    auto shift = [this, id = moved->id()](bool towardsStart) {
+        const int at = indexOf(id);
+        const int next = towardsStart ? at - 1 : at + 1;
+        if (at < 0 || next < 0 || next >= project_.slideshowCount())
+            return;
         if (towardsStart)
             project_.moveSlideshowUp(at);
         else
             project_.moveSlideshowDown(at);
-        emit slideshowMoved(at, towardsStart ? at - 1 : at + 1);
+        emit slideshowMoved(at, next);
         afterChange();
     };
     push((up ? tr("Move slideshow %1 up") : tr("Move slideshow %1 down"))
@@ -314,7 +350,7 @@ int ProjectSession::moveSlideshow(int index, bool up)
 
 // ---- photos and music ---------------------------------------------------------------------
 
-void ProjectSession::restoreSlideshow(const Slideshow* slideshow, const SlideshowState& state,
+void ProjectSession::restoreSlideshow(ItemId slideshow, const SlideshowState& state,
                                       bool musicChange)
 {
     const int at = indexOf(slideshow);
@@ -322,37 +358,57 @@ void ProjectSession::restoreSlideshow(const Slideshow* slideshow, const Slidesho
         return;
     Slideshow& target = *project_.slideshow(at);
     const int oldCover = target.coverIndex();
+    const ItemId oldCoverPhoto = target.coverPhoto() ? target.coverPhoto()->id : 0;
+    const std::string oldCoverPath = target.coverPhoto() ? target.coverPhoto()->workingPath : "";
     state.restoreInto(target);
     project_.setModified(true);
     project_.refreshSizeEstimate();
+    const PhotoItem* cover = target.coverPhoto();
+    const bool coverMoved =
+        cover != nullptr && (cover->id != oldCoverPhoto || cover->workingPath != oldCoverPath);
     if (musicChange) {
         emit musicChanged(at);
     } else {
         emit photosReset(at);
         emit timingChanged(at);
-        if (oldCover != target.coverIndex())
+        if (oldCover != target.coverIndex() && !coverMoved)
             emit coverChanged(at);
     }
+    if (coverMoved)
+        remakeCover(at);
     afterChange();
 }
 
 template <typename Action>
 void ProjectSession::recordSlideshowChange(int slideshow, const QString& text, Action&& action,
-                                           bool musicChange)
+                                           bool musicChange, bool coverFollows)
 {
     Slideshow* target = project_.slideshow(slideshow);
     if (target == nullptr)
         return;
     auto before = std::make_shared<SlideshowState>(SlideshowState::of(*target));
+    const PhotoItem* coverBefore = target->coverPhoto();
+    const ItemId coverPhoto = coverBefore ? coverBefore->id : 0;
+    const std::string coverPath = coverBefore ? coverBefore->workingPath : std::string();
     if (!action(*target)) {
         afterChange();
         return;
     }
+    // A cover photo that another photo took over, or that shows another picture now, makes
+    // the cover file anew.
+    if (const PhotoItem* cover = target->coverPhoto();
+        coverFollows && cover != nullptr &&
+        (cover->id != coverPhoto || cover->workingPath != coverPath))
+        remakeCover(slideshow);
     auto after = std::make_shared<SlideshowState>(SlideshowState::of(*target));
     push(
         text,
-        [this, target, before, musicChange] { restoreSlideshow(target, *before, musicChange); },
-        [this, target, after, musicChange] { restoreSlideshow(target, *after, musicChange); });
+        [this, id = target->id(), before, musicChange] {
+            restoreSlideshow(id, *before, musicChange);
+        },
+        [this, id = target->id(), after, musicChange] {
+            restoreSlideshow(id, *after, musicChange);
+        });
     afterChange();
 }
 
@@ -489,83 +545,189 @@ void ProjectSession::sortPhotos(int slideshow, PhotoOrder order)
     emit timingChanged(slideshow);
 }
 
+// One rotation of the user's: the photos it turns and the copies it writes, on a worker.
+struct ProjectSession::TurnBatch {
+    struct Turn {
+        ItemId photo = 0;
+        std::string source; // the working picture when the turn started
+        std::string target; // the new working copy
+        std::string error;  // why it could not be written ("" when it was)
+    };
+    ItemId slideshow = 0;
+    bool left = true;
+    std::vector<Turn> turns;
+    std::atomic<bool> cancelled{false};
+};
+
 int ProjectSession::rotatePhotos(int slideshow, const std::vector<int>& indices, bool left)
 {
-    int turned = 0;
-    QList<int> changed;
-    const std::string workingFolder = project_.folders().workingFolder;
-    Slideshow* target = project_.slideshow(slideshow);
+    const Slideshow* target = project_.slideshow(slideshow);
     if (target == nullptr)
         return 0;
-    // Turning writes the working copy; giving the old state back must also give back the
-    // picture, so the undo turns the other way (or returns to the original file).
-    struct Turn {
-        PhotoItem* photo;
-        std::string pathBefore;
-        std::string pathAfter;
+    const std::string tempFolder = project_.folders().workingFolder + "/temp";
+    auto batch = std::make_shared<TurnBatch>();
+    batch->slideshow = target->id();
+    batch->left = left;
+    auto promised = [this, &batch](const std::string& path) {
+        for (const auto& running : turns_)
+            for (const TurnBatch::Turn& turn : running->turns)
+                if (turn.target == path)
+                    return true;
+        for (const TurnBatch::Turn& turn : batch->turns)
+            if (turn.target == path)
+                return true;
+        return false;
     };
-    auto turns = std::make_shared<std::vector<Turn>>();
+    std::vector<ItemId> started;
     for (int index : indices) {
-        PhotoItem* photo = target->photo(index);
-        if (photo == nullptr)
+        const PhotoItem* photo = target->photo(index);
+        if (photo == nullptr || turning(photo->id) ||
+            std::find(started.begin(), started.end(), photo->id) != started.end() ||
+            !canTurnPicture(photo->workingPath))
             continue;
-        const std::string pathBefore = photo->workingPath;
-        const int result =
-            left ? photo->rotateLeft(workingFolder) : photo->rotateRight(workingFolder);
-        if (result != 0)
-            continue;
-        PhotoEdit edit;
-        edit.kind = left ? PhotoEditKind::RotateLeft90 : PhotoEditKind::RotateRight90;
-        photo->edits.push_back(edit);
-        turns->push_back({photo, pathBefore, photo->workingPath});
-        thumbnails_.invalidate(QString::fromStdString(photo->workingPath));
-        changed.append(index);
-        ++turned;
+        TurnBatch::Turn turn;
+        turn.photo = photo->id;
+        turn.source = photo->workingPath;
+        turn.target = photo->newWorkingCopyPath(tempFolder, promised);
+        batch->turns.push_back(std::move(turn));
+        started.push_back(photo->id);
     }
-    if (turned == 0)
+    if (batch->turns.empty())
         return 0;
-    project_.setModified(true);
-    auto apply = [this, target, turns, workingFolder, left](bool undo) {
-        const int at = indexOf(target);
-        QList<int> indices;
-        for (const Turn& turn : *turns) {
-            PhotoItem* photo = turn.photo;
-            if (undo) {
-                if (!photo->edits.empty())
-                    photo->edits.pop_back();
-                if (turn.pathBefore != photo->workingPath)
-                    photo->workingPath = turn.pathBefore; // this turn made the copy
-                else if (left)
-                    photo->rotateRight(workingFolder);
-                else
-                    photo->rotateLeft(workingFolder);
-            } else {
-                if (turn.pathBefore != turn.pathAfter)
-                    photo->workingPath = turn.pathAfter; // the turned copy is still there
-                else if (left)
-                    photo->rotateLeft(workingFolder);
-                else
-                    photo->rotateRight(workingFolder);
-                PhotoEdit edit;
-                edit.kind = left ? PhotoEditKind::RotateLeft90 : PhotoEditKind::RotateRight90;
-                photo->edits.push_back(edit);
-            }
-            thumbnails_.invalidate(QString::fromStdString(photo->workingPath));
-            thumbnails_.invalidate(QString::fromStdString(turn.pathBefore));
-            for (int i = 0; i < project_.slideshow(at)->photoCount(); ++i)
-                if (project_.slideshow(at)->photo(i) == photo)
-                    indices.append(i);
+    turns_.push_back(batch);
+    emit photosBusyChanged(slideshow, rowsOf(*target, started));
+    QPointer<ProjectSession> self(this);
+    turnPool_.start([self, batch, tempFolder] {
+        std::error_code ignored;
+        std::filesystem::create_directories(tempFolder, ignored);
+        for (TurnBatch::Turn& turn : batch->turns) {
+            if (batch->cancelled.load())
+                break;
+            turn.error = turnPictureFile(turn.source, turn.target, batch->left);
         }
-        project_.setModified(true);
-        emit photosChanged(at, indices);
-        afterChange();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, batch] {
+                if (self)
+                    self->turnsWritten(batch);
+            },
+            Qt::QueuedConnection);
+    });
+    return static_cast<int>(batch->turns.size());
+}
+
+void ProjectSession::turnsWritten(const std::shared_ptr<TurnBatch>& batch)
+{
+    turns_.erase(std::remove(turns_.begin(), turns_.end(), batch), turns_.end());
+    std::vector<ItemId> photos;
+    for (const TurnBatch::Turn& turn : batch->turns)
+        photos.push_back(turn.photo);
+    auto removeWritten = [&batch](auto keep) {
+        for (const TurnBatch::Turn& turn : batch->turns) {
+            std::error_code ignored;
+            if (turn.error.empty() && !keep(turn))
+                std::filesystem::remove(turn.target, ignored);
+        }
     };
-    push(
-        tr("Rotate %n photo(s)", nullptr, turned), [apply] { apply(true); },
-        [apply] { apply(false); });
-    emit photosChanged(slideshow, changed);
-    afterChange();
-    return turned;
+    const int at = indexOf(batch->slideshow);
+    Slideshow* target = project_.slideshow(at);
+    if (batch->cancelled.load() || target == nullptr) {
+        removeWritten([](const TurnBatch::Turn&) { return false; });
+        if (target != nullptr)
+            emit photosBusyChanged(at, rowsOf(*target, photos));
+        return;
+    }
+    // A photo removed or given another picture while its turn was written keeps what it has.
+    auto applies = [target](const TurnBatch::Turn& turn) {
+        const PhotoItem* photo = target->photoById(turn.photo);
+        return turn.error.empty() && photo != nullptr && photo->workingPath == turn.source;
+    };
+    removeWritten(applies);
+    int turned = 0;
+    int failed = 0;
+    std::vector<ItemId> changed;
+    recordSlideshowChange(at, tr("Rotate %n photo(s)", nullptr, int(batch->turns.size())),
+                          [&](Slideshow& show) {
+                              for (const TurnBatch::Turn& turn : batch->turns) {
+                                  if (!turn.error.empty())
+                                      ++failed;
+                                  if (!applies(turn))
+                                      continue;
+                                  PhotoItem& photo = *show.photoById(turn.photo);
+                                  photo.workingPath = turn.target;
+                                  PhotoEdit edit;
+                                  edit.kind = batch->left ? PhotoEditKind::RotateLeft90
+                                                          : PhotoEditKind::RotateRight90;
+                                  photo.edits.push_back(edit);
+                                  changed.push_back(turn.photo);
+                                  ++turned;
+                              }
+                              if (turned > 0)
+                                  project_.setModified(true);
+                              return turned > 0;
+                          });
+    emit photosBusyChanged(at, rowsOf(*target, photos));
+    if (turned > 0) {
+        emit photosChanged(at, rowsOf(*target, changed));
+        const PhotoItem* cover = target->coverPhoto();
+        if (cover != nullptr &&
+            std::find(changed.begin(), changed.end(), cover->id) != changed.end())
+            remakeCover(at);
+    }
+    emit photosTurned(at, turned, failed);
+}
+
+bool ProjectSession::turning(ItemId photo) const
+{
+    for (const auto& batch : turns_)
+        for (const TurnBatch::Turn& turn : batch->turns)
+            if (turn.photo == photo)
+                return true;
+    return false;
+}
+
+void ProjectSession::cancelTurns()
+{
+    std::vector<std::shared_ptr<TurnBatch>> running;
+    running.swap(turns_);
+    for (const auto& batch : running) {
+        batch->cancelled = true;
+        if (const Slideshow* target = project_.slideshowById(batch->slideshow)) {
+            std::vector<ItemId> photos;
+            for (const TurnBatch::Turn& turn : batch->turns)
+                photos.push_back(turn.photo);
+            emit photosBusyChanged(indexOf(batch->slideshow), rowsOf(*target, photos));
+        }
+    }
+}
+
+void ProjectSession::waitForWorkers()
+{
+    // Each kind of work may start another (a turn remakes a cover, which the service decodes
+    // and a cover worker writes): go round until all are quiet after the events ran.
+    for (;;) {
+        turnPool_.waitForDone();
+        thumbnails_.waitForIdle();
+        coverPool_.waitForDone();
+        QCoreApplication::processEvents();
+        if (turns_.empty() && pendingCovers_.isEmpty() && turnPool_.activeThreadCount() == 0 &&
+            coverPool_.activeThreadCount() == 0)
+            break;
+    }
+    QCoreApplication::processEvents();
+}
+
+QList<int> ProjectSession::rowsOf(const Slideshow& slideshow,
+                                  const std::vector<ItemId>& photos) const
+{
+    QList<int> rows;
+    for (ItemId photo : photos) {
+        const int row = slideshow.indexOfPhoto(photo);
+        if (row >= 0)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void ProjectSession::setImageEffectMode(int slideshow, const std::vector<int>& indices,
@@ -624,11 +786,23 @@ std::vector<int> ProjectSession::allPhotos(int slideshow) const
 int ProjectSession::setCoverIndex(int slideshow, int index)
 {
     int result = kResultFailed;
+    bool remake = false;
     recordSlideshowChange(slideshow, tr("Set as menu thumbnail"), [&](Slideshow& target) {
         const int before = target.coverIndex();
-        result = target.setCoverIndex(index);
+        if (index < 0 || index > target.photoCount() - 1) {
+            // Nothing to draw: the model stores the index and answers with the last photo.
+            result = target.setCoverIndex(index);
+        } else {
+            target.setCoverIndexValue(index);
+            project_.setModified(true);
+            project_.setRefreshNeeded(true);
+            result = kResultOk;
+            remake = true;
+        }
         return target.coverIndex() != before;
     });
+    if (remake)
+        remakeCover(slideshow);
     emit coverChanged(slideshow);
     return result;
 }
@@ -703,23 +877,37 @@ void ProjectSession::moveMusicTrackDown(int position)
 
 void ProjectSession::applyDefaultsToAllPhotos(const PhotoSettings& defaults)
 {
+    applySettings(tr("Apply settings to all photos"), project_.preferences(), defaults, nullptr);
+}
+
+int ProjectSession::saveSettings(const Preferences& preferences, PhotoSettings defaults)
+{
+    const int oldDisplaySeconds = project_.defaults().effect.displaySeconds;
+    const int photos = applySettings(tr("Settings"), preferences, defaults, &oldDisplaySeconds);
+    emit statusMessage(
+        tr("%n photo(s) got the new settings; Ctrl+Z brings back what they had.", nullptr, photos));
+    return photos;
+}
+
+int ProjectSession::applySettings(const QString& text, const Preferences& preferences,
+                                  PhotoSettings defaults, const int* fallbackDisplaySeconds)
+{
     struct ProjectState {
+        Preferences preferences;
         PhotoSettings defaults;
-        std::map<const Slideshow*, SlideshowState> slideshows;
+        std::map<ItemId, SlideshowState> slideshows;
     };
     auto capture = [this] {
         auto state = std::make_shared<ProjectState>();
+        state->preferences = project_.preferences();
         state->defaults = project_.defaults();
         for (int i = 0; i < project_.slideshowCount(); ++i)
-            state->slideshows.emplace(project_.slideshow(i),
+            state->slideshows.emplace(project_.slideshow(i)->id(),
                                       SlideshowState::of(*project_.slideshow(i)));
         return state;
     };
-    auto before = capture();
-    project_.defaults() = defaults;
-    project_.applyDefaultsToAllPhotos();
-    auto after = capture();
     auto restore = [this](const ProjectState& state) {
+        project_.preferences() = state.preferences;
         project_.defaults() = state.defaults;
         for (const auto& [slideshow, photos] : state.slideshows) {
             const int at = indexOf(slideshow);
@@ -727,54 +915,194 @@ void ProjectSession::applyDefaultsToAllPhotos(const PhotoSettings& defaults)
                 photos.restoreInto(*project_.slideshow(at));
         }
         project_.setModified(true);
+        project_.setRefreshNeeded(true);
         project_.refreshSizeEstimate();
         emit projectReset();
         afterChange();
     };
+    auto before = capture();
+    project_.preferences() = preferences;
+    project_.defaults() = defaults;
+    project_.applyDefaultsToAllPhotos();
+    if (fallbackDisplaySeconds != nullptr && project_.overHardLimit() &&
+        defaults.effect.displaySeconds != *fallbackDisplaySeconds) {
+        // Withdrawn to the old photo duration when the project would grow over the size limit.
+        defaults.effect.displaySeconds = *fallbackDisplaySeconds;
+        project_.defaults() = defaults;
+        project_.applyDefaultsToAllPhotos();
+    }
+    if (before->preferences.aspectRatio != preferences.aspectRatio ||
+        before->defaults.videoStandard != defaults.videoStandard)
+        project_.setRefreshNeeded(true);
+    auto after = capture();
     push(
-        tr("Apply settings to all photos"), [restore, before] { restore(*before); },
-        [restore, after] { restore(*after); });
+        text, [restore, before] { restore(*before); }, [restore, after] { restore(*after); });
     emit projectReset();
+    afterChange();
+    return project_.totalPhotoCount();
+}
+
+bool ProjectSession::moveWorkingFolder(const std::string& folder, std::string* error,
+                                       bool* historyCleared)
+{
+    if (historyCleared != nullptr)
+        *historyCleared = false;
+    if (folder == project_.folders().workingFolder)
+        return true;
+    const QFileInfo info(QString::fromStdString(folder));
+    if (!QDir().mkpath(info.filePath()) || !info.isDir() || !info.isWritable()) {
+        if (error != nullptr)
+            *error = "it cannot be created or written to";
+        return false;
+    }
+    cancelTurns();
+    turnPool_.waitForDone();
+    project_.folders().workingFolder = folder;
+    project_.defaults().outputFolder = folder + "/Output";
+    changeWorkingFolder(project_, folder);
+    project_.setModified(true);
+    if (undoStack_.count() > 0) {
+        undoStack_.clear();
+        if (historyCleared != nullptr)
+            *historyCleared = true;
+    }
+    emit projectReset();
+    afterChange();
+    if (!QFileInfo(QString::fromStdString(project_.folders().tempFolder)).isDir()) {
+        if (error != nullptr)
+            *error = "the project's files could not be moved there";
+        return false;
+    }
+    return true;
+}
+
+void ProjectSession::setOutputFolder(const std::string& folder)
+{
+    project_.folders().outputFolder = folder;
+    project_.defaults().outputFolder = folder;
+    project_.preferences().outputPath = folder;
     afterChange();
 }
 
-void ProjectSession::photoEdited(int slideshow, int photo)
+void ProjectSession::chooseOutputProfile(int position)
+{
+    ProfileGroup* group = project_.outputProfiles().currentGroup();
+    if (group == nullptr || position < 0)
+        return;
+    group->setCurrentProfile(position);
+    // Another profile has other bit rates: the size estimate follows.
+    project_.refreshSizeEstimate();
+    afterChange();
+}
+
+void ProjectSession::applyProfileChoices(
+    const std::array<std::string, kProfileParameterCount>& texts)
+{
+    OutputProfile* profile = project_.outputProfiles().currentProfile();
+    if (profile == nullptr)
+        return;
+    profile->applyChoices(texts);
+    // The frame rate decides the TV system of every photo, and with it the durations.
+    project_.applyProfileFrameRate();
+    project_.applyVideoStandardToAllPhotos();
+    for (int i = 0; i < project_.slideshowCount(); ++i)
+        emit timingChanged(i);
+    afterChange();
+}
+
+bool ProjectSession::editTransitionTemplate(int position)
+{
+    return project_.transitionStore().editTemplate(position);
+}
+
+bool ProjectSession::commitPhotoEdit(int slideshow, const PhotoItem& edited)
 {
     Slideshow* target = project_.slideshow(slideshow);
-    const PhotoItem* item = target ? target->photo(photo) : nullptr;
-    if (item == nullptr)
-        return;
+    const int row = target != nullptr ? target->indexOfPhoto(edited.id) : -1;
+    if (row < 0)
+        return false;
+    cancelTurns();
+    recordSlideshowChange(
+        slideshow, tr("Edit photo"),
+        [&](Slideshow& show) {
+            PhotoItem& photo = *show.photo(row);
+            photo.workingPath = edited.workingPath;
+            photo.edits = edited.edits;
+            photo.listWrittenByEditor = edited.listWrittenByEditor;
+            photo.savedInEditor = edited.savedInEditor;
+            photo.changedInEditor = false;
+            photo.thumbnail = edited.thumbnail;
+            photo.thumbnailSize = edited.thumbnailSize;
+            project_.setModified(true);
+            return true;
+        },
+        false, false); // the cover is written below, from the editor's thumbnail when it has one
+    const PhotoItem* item = target->photo(row);
     const QString path = QString::fromStdString(item->workingPath);
     thumbnails_.invalidate(path);
-    emit photosChanged(slideshow, {photo});
+    emit photosChanged(slideshow, {row});
     if (target->coverPhoto() == item) {
         // The editor has made the photo's thumbnail again from the picture it saved: that is
         // the cover. A photo without one has its cover decoded on the thumbnail service.
-        if (item->thumbnailSize == kCoverThumbnailSize && !item->thumbnail.isNull()) {
+        if (item->thumbnailSize == kCoverThumbnailSize && !item->thumbnail.isNull())
             writeCover(*target, item->thumbnail);
-        } else {
-            const QSize box = kThumbnailSizes[kCoverThumbnailSize];
-            pendingCovers_.insert(path, target);
-            const QImage ready = thumbnails_.request(path, box);
-            if (!ready.isNull())
-                coverDecoded(path, box, ready);
-        }
+        else
+            remakeCover(slideshow);
     }
     afterChange();
+    return true;
+}
+
+bool ProjectSession::resetPhotoEdits(int slideshow, ItemId photo)
+{
+    Slideshow* target = project_.slideshow(slideshow);
+    const int row = target != nullptr ? target->indexOfPhoto(photo) : -1;
+    if (row < 0)
+        return false;
+    const PhotoItem& item = *target->photo(row);
+    if (item.edits.empty() && item.workingPath == item.originalPath)
+        return true;
+    cancelTurns();
+    recordSlideshowChange(slideshow, tr("Reset photo"), [&](Slideshow& show) {
+        PhotoItem& reset = *show.photo(row);
+        reset.edits.clear();
+        reset.workingPath = reset.originalPath;
+        reset.listWrittenByEditor = false;
+        reset.thumbnail = QImage();
+        reset.thumbnailSize = kNoThumbnail;
+        project_.setModified(true);
+        return true;
+    });
+    emit photosChanged(slideshow, {row});
+    afterChange();
+    return true;
+}
+
+void ProjectSession::remakeCover(int slideshow)
+{
+    Slideshow* target = project_.slideshow(slideshow);
+    const PhotoItem* cover = target != nullptr ? target->coverPhoto() : nullptr;
+    if (cover == nullptr || target->coverPath().empty())
+        return;
+    const QString path = QString::fromStdString(cover->workingPath);
+    const QSize box = kThumbnailSizes[kCoverThumbnailSize];
+    pendingCovers_.insert(path, target->id());
+    const QImage ready = thumbnails_.request(path, box);
+    if (!ready.isNull())
+        coverDecoded(path, box, ready);
 }
 
 void ProjectSession::coverDecoded(const QString& path, QSize box, const QImage& picture)
 {
     if (box != kThumbnailSizes[kCoverThumbnailSize] || !pendingCovers_.contains(path))
         return;
-    const QList<const Slideshow*> waiting = pendingCovers_.values(path);
+    const QList<ItemId> waiting = pendingCovers_.values(path);
     pendingCovers_.remove(path);
-    for (const Slideshow* slideshow : waiting) {
-        const int at = indexOf(slideshow);
-        if (at < 0)
+    for (ItemId slideshow : waiting) {
+        Slideshow* target = project_.slideshowById(slideshow);
+        if (target == nullptr)
             continue;
-        Slideshow& target = *project_.slideshow(at);
-        PhotoItem* cover = target.coverPhoto();
+        PhotoItem* cover = target->coverPhoto();
         // The cover photo may have changed while the picture was decoded.
         if (cover == nullptr || QString::fromStdString(cover->workingPath) != path)
             continue;
@@ -782,16 +1110,31 @@ void ProjectSession::coverDecoded(const QString& path, QSize box, const QImage& 
             cover->thumbnail = picture;
             cover->thumbnailSize = kCoverThumbnailSize;
         }
-        writeCover(target, picture);
+        writeCover(*target, picture);
     }
 }
 
 void ProjectSession::writeCover(Slideshow& slideshow, const QImage& picture)
 {
-    if (picture.isNull() || slideshow.coverPath().empty() ||
-        !PhotoItem::writeCover(picture, slideshow.coverPath()))
+    if (picture.isNull() || slideshow.coverPath().empty())
         return;
-    emit coverChanged(indexOf(&slideshow));
+    // Written on a worker of its own, one after the other, so the last picture asked for is
+    // the one the file keeps.
+    QPointer<ProjectSession> self(this);
+    coverPool_.start([self, picture, path = slideshow.coverPath(), id = slideshow.id()] {
+        if (!PhotoItem::writeCover(picture, path))
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, id] {
+                if (!self)
+                    return;
+                const int at = self->indexOf(id);
+                if (at >= 0)
+                    emit self->coverChanged(at);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace pictavo

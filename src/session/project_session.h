@@ -5,15 +5,20 @@
 // Pages call its commands and listen to its notifications; they never edit the model behind
 // its back. Everything here runs on the thread that owns the session (the UI thread).
 
+#include "model/item_id.h"
 #include "model/photo_settings.h"
+#include "model/preferences.h"
 #include "model/project.h"
+#include "profiles/output_profile.h"
 #include "session/thumbnail_service.h"
 
 #include <QList>
 #include <QMultiHash>
 #include <QObject>
+#include <QThreadPool>
 #include <QUndoStack>
 
+#include <array>
 #include <functional>
 
 #include <memory>
@@ -53,9 +58,15 @@ public:
     // Save and Save As; a save marks the undo stack clean.
     bool saveProject(bool showMessage);
     bool saveProjectAs(const std::string& chosenName);
-    // The project was changed outside the commands (a loader, the photo editor, a dialog that
-    // edits the model itself): re-time, refresh the estimate and tell every view.
-    void projectChangedOutside();
+
+    // Undo and redo of the user's commands. Turns still running are cancelled first (what they
+    // wrote is removed), so the step undone is the one the user sees on the stack. Nothing
+    // happens while the commands are locked.
+    void undo();
+    void redo();
+    // While a make-video job runs the window is locked, and undo and redo with it.
+    void setCommandsLocked(bool locked);
+    bool commandsLocked() const { return commandsLocked_; }
 
     int currentSlideshow() const { return project_.currentSlideshow(); }
     void setCurrentSlideshow(int index);
@@ -84,9 +95,20 @@ public:
     // Photos that already stand there leave nothing to undo.
     int movePhotosTo(int slideshow, std::vector<int> indices, int insertion);
     void sortPhotos(int slideshow, PhotoOrder order);
-    // Turns the photos by 90 degrees; the result is how many were turned. Each turned photo
-    // records the turn in its edit list.
+    // Turns the photos by 90 degrees on a worker; the result is how many turns were started.
+    // Each turned picture is written as a new working copy (the one before stays for undo);
+    // when all are written, the photos take their copies and record the turn in their edit
+    // lists as one undoable step, and photosTurned tells how it went. A photo changed or
+    // removed meanwhile keeps what it has.
     int rotatePhotos(int slideshow, const std::vector<int>& indices, bool left);
+    // Whether a turn of the photo is still being written (its row shows it is busy).
+    bool turning(ItemId photo) const;
+    bool turnsRunning() const { return !turns_.empty(); }
+    // Forgets the turns still running; what they write is removed when they end.
+    void cancelTurns();
+    // Lets the thread's events run until no turn runs and every cover asked for is written
+    // (tests and benchmarks; never on a window's thread in use).
+    void waitForWorkers();
     void setImageEffectMode(int slideshow, const std::vector<int>& indices, ImageEffectMode mode);
     void setDisplaySeconds(int slideshow, const std::vector<int>& indices, int seconds);
     void setTransition(int slideshow, const std::vector<int>& indices,
@@ -104,12 +126,37 @@ public:
 
     // The settings dialog's new defaults given to every photo (undoable, with the defaults).
     void applyDefaultsToAllPhotos(const PhotoSettings& defaults);
+    // The settings dialog's Save: the preferences and the defaults, given to every photo, as
+    // one undoable step. A display time that would take the project over the size limit is
+    // not taken: the old one stays. The result is how many photos got the defaults.
+    int saveSettings(const Preferences& preferences, PhotoSettings defaults);
+    // Moves the project's working folder and its files there. Not undoable: the files move on
+    // disk. The undo history names the files at their old place, so it is cleared; the result
+    // says whether it was (the caller tells the user). error says why a move failed.
+    bool moveWorkingFolder(const std::string& folder, std::string* error, bool* historyCleared);
 
-    // A photo was changed by the photo editor (not undoable): its thumbnails, and the cover
-    // picture when it is the cover photo, are made again. The cover is written from the
-    // thumbnail the editor made from the picture it saved, or decoded by the thumbnail service
-    // when the photo had none; never on this thread.
-    void photoEdited(int slideshow, int photo);
+    // Output settings of the Create video page: where videos go and the profile they are made
+    // with. Not undoable and the history stays: they decide how videos are made, not what the
+    // project shows. The profile's frame rate gives every photo its TV system; a later undo may
+    // give photos the system they had, which the next make-video job sets right again when it
+    // applies the profile's rate to every photo.
+    void setOutputFolder(const std::string& folder);
+    void chooseOutputProfile(int position);
+    void applyProfileChoices(const std::array<std::string, kProfileParameterCount>& texts);
+    // Runs the settings dialog of a transition template (the program's preferences, not the
+    // project: not undoable). False when nothing changed.
+    bool editTransitionTemplate(int position);
+
+    // The photo editor saved a photo: the photo takes the edited record's working copy, edit
+    // list and thumbnail, as one undoable step (the working copy before stays on disk for the
+    // undo). Its thumbnails, and the cover picture when it is the cover photo, are made again:
+    // the cover from the thumbnail the editor made from the picture it saved, or decoded by the
+    // thumbnail service when the photo had none; never on this thread. False when the photo is
+    // no longer in the slideshow.
+    bool commitPhotoEdit(int slideshow, const PhotoItem& edited);
+    // The photo editor's Reset: the photo shows its original file again without edits
+    // (undoable).
+    bool resetPhotoEdits(int slideshow, ItemId photo);
 
 signals:
     // The whole project was replaced (New, Open, an undo that touches every slideshow).
@@ -131,26 +178,44 @@ signals:
     void musicChanged(int slideshow);
     void sizeEstimateChanged(float megabytes);
     void modifiedChanged(bool modified);
+    // A rotation ended: how many photos were turned and how many could not be.
+    void photosTurned(int slideshow, int turned, int failed);
+    // The photos whose turn started or ended (their rows show or stop showing it).
+    void photosBusyChanged(int slideshow, const QList<int>& indices);
+    void commandsLockedChanged(bool locked);
+    // A short note for the window's status line.
+    void statusMessage(const QString& text);
 
 private:
     // A change of one slideshow's photos or music: state before, action, state after, command.
+    // With coverFollows, a cover photo that the action replaced or gave another picture has
+    // its cover made again.
     template <typename Action>
     void recordSlideshowChange(int slideshow, const QString& text, Action&& action,
-                               bool musicChange = false);
+                               bool musicChange = false, bool coverFollows = true);
     int moveSlideshow(int index, bool up);
-    void restoreSlideshow(const Slideshow* slideshow, const SlideshowState& state,
-                          bool musicChange);
+    // One undoable step that gives the project new preferences and defaults and every photo the
+    // defaults; fallbackDisplaySeconds (when given) is the display time kept when the new one
+    // would take the project over the size limit.
+    int applySettings(const QString& text, const Preferences& preferences, PhotoSettings defaults,
+                      const int* fallbackDisplaySeconds);
+    void restoreSlideshow(ItemId slideshow, const SlideshowState& state, bool musicChange);
     // Pushes a done action; undo and redo also give back the current slideshow of their side.
     void push(const QString& text, std::function<void()> undo, std::function<void()> redo);
-    int indexOf(const Slideshow* slideshow) const;
+    int indexOf(ItemId slideshow) const { return project_.indexOfSlideshow(slideshow); }
     // Undo steps of adding and deleting a slideshow: out of the project into held, and back.
-    void takeSlideshowOut(const Slideshow* slideshow, std::unique_ptr<Slideshow>& held);
+    void takeSlideshowOut(ItemId slideshow, std::unique_ptr<Slideshow>& held);
     void putSlideshowBack(int index, std::unique_ptr<Slideshow>& held);
     void afterChange();
     void resetStack();
     // The cover picture of a slideshow, written into its cover file.
     void writeCover(Slideshow& slideshow, const QImage& picture);
+    // The cover of a slideshow made again from its cover photo by the thumbnail service.
+    void remakeCover(int slideshow);
     void coverDecoded(const QString& path, QSize box, const QImage& picture);
+    struct TurnBatch;
+    void turnsWritten(const std::shared_ptr<TurnBatch>& batch);
+    QList<int> rowsOf(const Slideshow& slideshow, const std::vector<ItemId>& photos) const;
 
     Project project_;
     QUndoStack undoStack_;
@@ -159,7 +224,12 @@ private:
     float lastSizeMB_ = -1.0f;
     int lastCurrent_ = -1;
     // Covers waiting for the thumbnail service, by the working copy they are made from.
-    QMultiHash<QString, const Slideshow*> pendingCovers_;
+    QMultiHash<QString, ItemId> pendingCovers_;
+    // Turns being written, and the pool that writes them.
+    std::vector<std::shared_ptr<TurnBatch>> turns_;
+    QThreadPool turnPool_;
+    QThreadPool coverPool_;
+    bool commandsLocked_ = false;
 };
 
 } // namespace pictavo

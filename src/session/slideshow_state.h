@@ -18,8 +18,8 @@ struct SlideshowState {
     int coverIndex = 0;
 
     static SlideshowState of(const Slideshow& slideshow);
-    // Puts the state into the slideshow; the cover picture is rendered again when the cover
-    // photo is another one than before.
+    // Puts the state into the slideshow (the photos keep their identities). The cover picture
+    // is left to the caller.
     void restoreInto(Slideshow& slideshow) const;
 };
 

@@ -125,11 +125,14 @@ TEST_F(SessionTest, EveryCommandUndoesAndRedoesExactly)
         {"rotate left",
          [](ProjectSession& s) {
              s.rotatePhotos(0, {0, 2}, true);
+             s.waitForWorkers();
          }},
         {"rotate right twice",
          [](ProjectSession& s) {
              s.rotatePhotos(0, {1}, false);
+             s.waitForWorkers();
              s.rotatePhotos(0, {1}, false);
+             s.waitForWorkers();
          }},
         {"motion mode on all",
          [](ProjectSession& s) {
@@ -258,25 +261,25 @@ TEST_F(SessionTest, AnEditedCoverIsWrittenWithoutDecodingOnThisThread)
         const char* name;
         int photo;
         bool editorMadeThumbnail;
-        QColor coverAtOnce;
-        QColor coverLater;
+        QColor cover;
         int decodes;
     };
     const std::vector<Edit> edits = {
-        {"cover photo, thumbnail from the saved picture", 0, true, inMemory, inMemory, 0},
-        {"cover photo without a thumbnail", 0, false, before, onDisk, 1},
-        {"another photo", 1, true, before, before, 0},
+        {"cover photo, thumbnail from the saved picture", 0, true, inMemory, 0},
+        {"cover photo without a thumbnail", 0, false, onDisk, 1},
+        {"another photo", 1, true, before, 0},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
         session_.project().removeAllSlideshows();
         buildProject();
+        session_.waitForWorkers();
         Slideshow& show = *session_.project().slideshow(0);
         const QString cover = QString::fromStdString(show.coverPath());
         ASSERT_EQ(QImage(cover).pixelColor(40, 30), before);
-        // What the editor does on saving: a new working copy, and the photo's thumbnail made
-        // again from the picture it holds.
-        PhotoItem& photo = *show.photo(edit.photo);
+        // What the editor hands over on saving: a new working copy, and the photo's thumbnail
+        // made again from the picture it holds.
+        PhotoItem photo = *show.photo(edit.photo);
         photo.workingPath = pictures_.file(std::string("edited-") + edit.name + ".png");
         ASSERT_TRUE(test::writePicture(photo.workingPath, QSize(64, 48), onDisk));
         QImage saved(64, 48, QImage::Format_RGB32);
@@ -287,13 +290,18 @@ TEST_F(SessionTest, AnEditedCoverIsWrittenWithoutDecodingOnThisThread)
         const int decodesBefore = session_.thumbnails().decodeCount();
         QSignalSpy coverChanged(&session_, &ProjectSession::coverChanged);
 
-        session_.photoEdited(0, edit.photo);
-        EXPECT_EQ(QImage(cover).pixelColor(40, 30), edit.coverAtOnce);
-        session_.thumbnails().waitForIdle();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(QImage(cover).pixelColor(40, 30), edit.coverLater);
+        ASSERT_TRUE(session_.commitPhotoEdit(0, photo));
+        session_.waitForWorkers();
+        EXPECT_EQ(QImage(cover).pixelColor(40, 30), edit.cover);
         EXPECT_EQ(session_.thumbnails().decodeCount() - decodesBefore, edit.decodes);
-        EXPECT_EQ(coverChanged.count(), edit.coverLater != before ? 1 : 0);
+        EXPECT_EQ(coverChanged.count(), edit.cover != before ? 1 : 0);
+        // The edit is one step: its undo gives the photo back its picture and the cover its
+        // colour.
+        session_.undo();
+        session_.waitForWorkers();
+        EXPECT_EQ(QImage(cover).pixelColor(40, 30), before);
+        EXPECT_NE(session_.project().slideshow(0)->photo(edit.photo)->workingPath,
+                  photo.workingPath);
     }
 }
 
@@ -302,6 +310,7 @@ TEST_F(SessionTest, UndoingARotationGivesBackThePicture)
     buildProject();
     const std::string original = session_.project().slideshow(0)->photo(0)->workingPath;
     session_.rotatePhotos(0, {0}, true);
+    session_.waitForWorkers();
     const PhotoItem& turned = *session_.project().slideshow(0)->photo(0);
     ASSERT_NE(turned.workingPath, original);
     EXPECT_EQ(QImage(QString::fromStdString(turned.workingPath)).size(), QSize(48, 64));

@@ -258,11 +258,7 @@ void CreateVideoPage::useOutputFolder(const QString& folder)
 {
     if (job_->running())
         return;
-    Project& project = session().project();
-    const std::string path = folder.toStdString();
-    project.folders().outputFolder = path;
-    project.defaults().outputFolder = path;
-    project.preferences().outputPath = path;
+    session().setOutputFolder(folder.toStdString());
     refreshFolder();
     job_->checkDiskSpace();
 }
@@ -286,14 +282,11 @@ void CreateVideoPage::fillProfiles()
 
 void CreateVideoPage::profileChosen(int position)
 {
-    Project& project = session().project();
-    ProfileGroup* group = project.outputProfiles().currentGroup();
-    if (group == nullptr || position < 0)
+    if (session().project().outputProfiles().currentGroup() == nullptr || position < 0)
         return;
-    group->setCurrentProfile(position);
+    session().chooseOutputProfile(position);
     fillParameters();
     // Another profile has other bit rates: the size bar follows.
-    project.refreshSizeEstimate();
     postAppMessage(window(), kRefreshTotalDuration);
 }
 
@@ -363,8 +356,7 @@ void CreateVideoPage::valueChosen()
 
 void CreateVideoPage::applyValues()
 {
-    Project& project = session().project();
-    OutputProfile* profile = project.outputProfiles().currentProfile();
+    const OutputProfile* profile = session().project().outputProfiles().currentProfile();
     if (profile == nullptr || parameterList_->rowCount() != static_cast<int>(kParameterRows.size()))
         return;
     std::array<std::string, kProfileParameterCount> texts;
@@ -373,10 +365,8 @@ void CreateVideoPage::applyValues()
         if (parameter >= 0)
             texts[static_cast<std::size_t>(parameter)] = valueBox(row)->currentText().toStdString();
     }
-    profile->applyChoices(texts);
     // The frame rate decides the TV system of every photo, and with it the durations.
-    project.applyProfileFrameRate();
-    project.applyVideoStandardToAllPhotos();
+    session().applyProfileChoices(texts);
     postAppMessage(window(), kDurationsChanged);
 }
 

@@ -23,7 +23,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace pictavo {
 
@@ -41,9 +43,12 @@ QPushButton* commandButton(const QString& text, QWidget* parent, QLayout* layout
 
 PhotoEditorDialog::PhotoEditorDialog(ProjectSession& session, int slideshow, int photo,
                                      QWidget* parent)
-    : QDialog(parent), session_(session), slideshow_(slideshow), photo_(photo),
+    : QDialog(parent), session_(session), slideshow_(slideshow),
       canvas_(session.project().preferences().aspectRatio)
 {
+    if (const Slideshow* show = session.project().slideshow(slideshow))
+        if (const PhotoItem* item = show->photo(photo))
+            photo_ = item->id;
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(tr("Modify"));
     fontChooser_ = [](QWidget* parent, const FontDescription& start) {
@@ -199,15 +204,21 @@ QWidget* PhotoEditorDialog::imagePage()
     return page;
 }
 
-PhotoItem* PhotoEditorDialog::photo()
+const PhotoItem* PhotoEditorDialog::photo() const
 {
-    Slideshow* show = session_.project().slideshow(slideshow_);
-    return show ? show->photo(photo_) : nullptr;
+    const Slideshow* show = std::as_const(session_).project().slideshow(slideshow_);
+    return show ? show->photoById(photo_) : nullptr;
+}
+
+int PhotoEditorDialog::photoIndex() const
+{
+    const Slideshow* show = std::as_const(session_).project().slideshow(slideshow_);
+    return show ? show->indexOfPhoto(photo_) : -1;
 }
 
 void PhotoEditorDialog::openCurrent()
 {
-    PhotoItem* item = photo();
+    const PhotoItem* item = photo();
     if (item == nullptr)
         return;
     // The photo is decoded on a worker; the window keeps painting and only Cancel works.
@@ -233,14 +244,14 @@ void PhotoEditorDialog::photoLoaded(PhotoEditCanvas::LoadedPhoto loaded)
 {
     opening_ = false;
     setBusy(false, true);
-    PhotoItem* item = photo();
+    const PhotoItem* item = photo();
     if (item == nullptr)
         return;
     const std::string error =
         canvas_.openLoaded(*item, session_.project().folders().tempFolder, std::move(loaded));
-    item->changedInEditor = resetting_;
+    changed_ = false;
     if (resetting_)
-        item->savedInEditor = false;
+        saved_ = false;
     resetting_ = false;
     if (ratioLock_->isChecked())
         canvas_.setScreenRatioLock(true);
@@ -316,9 +327,9 @@ void PhotoEditorDialog::waitUntilSaved()
 
 void PhotoEditorDialog::edited()
 {
-    if (PhotoItem* item = photo()) {
-        item->changedInEditor = true;
-        item->savedInEditor = false;
+    if (photo() != nullptr) {
+        changed_ = true;
+        saved_ = false;
     }
     view_->update();
     sharpen();
@@ -431,8 +442,8 @@ void PhotoEditorDialog::fillPictures(int index)
 
 void PhotoEditorDialog::save()
 {
-    PhotoItem* item = photo();
-    if (item == nullptr || !item->changedInEditor || opening_ || saving_)
+    const PhotoItem* item = photo();
+    if (item == nullptr || !changed_ || opening_ || saving_)
         return;
     // The original is decoded at full size, edited and written on a worker; the window keeps
     // painting and takes no input until the working copy is saved.
@@ -459,35 +470,46 @@ void PhotoEditorDialog::photoSaved(PhotoEditCanvas::SaveJob job,
 {
     saving_ = false;
     setBusy(false, false);
-    PhotoItem* item = photo();
-    if (item == nullptr)
+    const PhotoItem* item = photo();
+    if (item == nullptr) {
+        // The photo was removed while its copy was written: nothing refers to the copy.
+        if (saved.error.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(job.workingCopy, ignored);
+        }
         return;
-    const std::string error = canvas_.finishSave(*item, std::move(job), saved);
+    }
+    // The canvas fills a copy of the photo; the session puts it into the project as one undoable
+    // step.
+    PhotoItem edited = *item;
+    const bool stillChanged = canvas_.changed();
+    const std::string error = canvas_.finishSave(edited, std::move(job), saved);
     if (!error.empty()) {
         prompt().message(this, windowTitle(), QString::fromStdString(error), Prompt::Icon::Warning);
         return;
     }
-    item->changedInEditor = false;
-    session_.project().setModified(true);
-    session_.photoEdited(slideshow_, photo_);
+    session_.commitPhotoEdit(slideshow_, edited);
+    // Edits made while the copy was written are still to be saved.
+    changed_ = stillChanged && canvas_.changed();
+    saved_ = !changed_;
 }
 
 void PhotoEditorDialog::resetEdits()
 {
-    PhotoItem* item = photo();
+    const PhotoItem* item = photo();
     if (item == nullptr || opening_)
         return;
-    // The edit list goes at once; the original picture is decoded again without it, and the
-    // working copy on disk stays until the next save.
-    item->edits.clear();
+    // The photo shows its original file again, without edits, at once everywhere (one undoable
+    // step; the working copy stays on disk for the undo); the editor decodes the original again.
+    session_.resetPhotoEdits(slideshow_, photo_);
     resetting_ = true;
     openCurrent();
 }
 
 bool PhotoEditorDialog::settleChanges()
 {
-    PhotoItem* item = photo();
-    if (item == nullptr || !item->changedInEditor || item->savedInEditor)
+    const PhotoItem* item = photo();
+    if (item == nullptr || !changed_ || saved_)
         return true;
     const MessageAnswer answer =
         prompt().question(this, tr("Query"), tr("Do you want to save the pic modify?"), true);
@@ -497,8 +519,7 @@ bool PhotoEditorDialog::settleChanges()
         save();
         waitUntilSaved();
     }
-    if (PhotoItem* current = photo())
-        current->changedInEditor = false;
+    changed_ = false;
     return true;
 }
 
@@ -507,7 +528,8 @@ void PhotoEditorDialog::step(int delta)
     if (!settleChanges())
         return;
     const Slideshow* show = session_.project().slideshow(slideshow_);
-    const int target = photo_ + delta;
+    const int at = photoIndex();
+    const int target = at + delta;
     if (show == nullptr || target < 0) {
         prompt().message(this, windowTitle(), tr("This is the first Picture!"),
                          Prompt::Icon::Information);
@@ -518,7 +540,8 @@ void PhotoEditorDialog::step(int delta)
                          Prompt::Icon::Information);
         return;
     }
-    photo_ = target;
+    photo_ = show->photo(target)->id;
+    changed_ = saved_ = false;
     openCurrent();
 }
 

@@ -34,7 +34,8 @@ public:
 
     PhotoEditCanvas& canvas() { return canvas_; }
     PhotoCanvasView* view() { return view_; }
-    int photoIndex() const { return photo_; }
+    // Where the photo stands in its slideshow now (-1 when it has been removed).
+    int photoIndex() const;
     // True while the photo is being decoded (the window keeps painting meanwhile).
     bool isOpening() const { return opening_; }
     // Handles events until the photo being opened is shown (the screenshot tour and tests).
@@ -67,7 +68,7 @@ public:
     void reject() override;
 
 private:
-    PhotoItem* photo();
+    const PhotoItem* photo() const;
     void openCurrent();
     void photoLoaded(PhotoEditCanvas::LoadedPhoto loaded);
     void photoSaved(PhotoEditCanvas::SaveJob job, const PhotoEditCanvas::SavedPhoto& saved);
@@ -90,7 +91,11 @@ private:
 
     ProjectSession& session_;
     int slideshow_;
-    int photo_;
+    // The photo being edited, by identity: undo and edits elsewhere may move it.
+    ItemId photo_ = 0;
+    // Unsaved edits of the photo shown, and whether they were saved since.
+    bool changed_ = false;
+    bool saved_ = false;
     PhotoEditCanvas canvas_;
     PhotoCanvasView* view_ = nullptr;
     QTabWidget* tabs_ = nullptr;

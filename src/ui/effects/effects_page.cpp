@@ -236,7 +236,7 @@ void EffectsPage::customizeTransition()
                          Prompt::Icon::Information);
         return;
     }
-    session().project().transitionStore().editTemplate(position);
+    session().editTransitionTemplate(position);
 }
 
 void EffectsPage::showCurrentSlideshow()

@@ -216,7 +216,20 @@ void StoryboardView::attachSlideshow(int index)
 void StoryboardView::rebuild(bool keepPlace)
 {
     cancelEdit();
+    // The selection follows its photos to their new cells; removed photos leave it.
+    std::vector<ItemId> selected;
+    for (std::size_t i = 0; i < selected_.size() && i < ids_.size(); ++i)
+        if (selected_[i])
+            selected.push_back(ids_[i]);
+    ids_.clear();
+    const Slideshow* show = session_.project().slideshow(slideshow_);
+    for (int i = 0; i < photoCount(); ++i)
+        ids_.push_back(show->photo(i)->id);
     selected_.assign(std::size_t(photoCount()), false);
+    if (keepPlace)
+        for (ItemId photo : selected)
+            if (const int row = show->indexOfPhoto(photo); row >= 0)
+                selected_[std::size_t(row)] = true;
     anchorFirst_ = anchorLast_ = -1;
     highlighted_ = dropCell_ = -1;
     pressCell_ = -1;

@@ -12,6 +12,7 @@
 // of hundreds of photos scrolls as smoothly as a short one.
 
 #include "effects/effect_catalogue.h"
+#include "model/item_id.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -146,6 +147,8 @@ private:
     int firstVisible_ = 0;
     // One flag per photo, and the anchor range of Shift clicks.
     std::vector<bool> selected_;
+    // The photos of the cells as of the last rebuild.
+    std::vector<ItemId> ids_;
     int anchorFirst_ = -1;
     int anchorLast_ = -1;
     QScrollBar* scrollBar_ = nullptr;

@@ -29,6 +29,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
@@ -179,26 +180,28 @@ void MainWindow::buildLayout()
                                QStringLiteral("openButton"));
     saveButton_ = squareButton(this, QStringLiteral("project-save"), QStringLiteral("Save Project"),
                                QStringLiteral("saveButton"));
-    connect(undoButton_, &QToolButton::clicked, &stack, &QUndoStack::undo);
-    connect(redoButton_, &QToolButton::clicked, &stack, &QUndoStack::redo);
+    connect(undoButton_, &QToolButton::clicked, &session_, &ProjectSession::undo);
+    connect(redoButton_, &QToolButton::clicked, &session_, &ProjectSession::redo);
     connect(openButton_, &QToolButton::clicked, this, [this] { openProject(); });
     connect(saveButton_, &QToolButton::clicked, this, [this] { saveProject(); });
     auto describe = [](const QString& verb, const QString& what) {
         return what.isEmpty() ? verb : verb + QStringLiteral(" ") + what;
     };
     auto refreshUndo = [this, &stack, describe] {
-        undoButton_->setEnabled(stack.canUndo());
-        redoButton_->setEnabled(stack.canRedo());
+        const bool unlocked = !session_.commandsLocked();
+        undoButton_->setEnabled(unlocked && stack.canUndo());
+        redoButton_->setEnabled(unlocked && stack.canRedo());
         undoButton_->setToolTip(describe(tr("Undo"), stack.undoText()) + tr(" (Ctrl+Z)"));
         redoButton_->setToolTip(describe(tr("Redo"), stack.redoText()) + tr(" (Ctrl+Shift+Z)"));
     };
     connect(&stack, &QUndoStack::indexChanged, this, refreshUndo);
     connect(&stack, &QUndoStack::cleanChanged, this, refreshUndo);
+    connect(&session_, &ProjectSession::commandsLockedChanged, this, refreshUndo);
     refreshUndo();
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-    connect(undoKey, &QShortcut::activated, &stack, &QUndoStack::undo);
-    connect(redoKey, &QShortcut::activated, &stack, &QUndoStack::redo);
+    connect(undoKey, &QShortcut::activated, &session_, &ProjectSession::undo);
+    connect(redoKey, &QShortcut::activated, &session_, &ProjectSession::redo);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 2, 8, 0);
@@ -212,6 +215,9 @@ void MainWindow::buildLayout()
     bottom->setSpacing(6);
     bottom->addWidget(sizeLabel);
     bottom->addWidget(sizeBar_, 1);
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    bottom->addWidget(statusLabel_);
     bottom->addSpacing(8);
     bottom->addWidget(undoButton_);
     bottom->addWidget(redoButton_);
@@ -230,6 +236,13 @@ void MainWindow::buildLayout()
 void MainWindow::connectSession()
 {
     connect(&session_, &ProjectSession::sizeEstimateChanged, this, &MainWindow::refreshSizeBar);
+    connect(&session_, &ProjectSession::statusMessage, this, [this](const QString& text) {
+        statusLabel_->setText(text);
+        QTimer::singleShot(15000, statusLabel_, [label = statusLabel_, text] {
+            if (label->text() == text)
+                label->clear();
+        });
+    });
     connect(&session_, &ProjectSession::coverChanged, this,
             [this] { postAppMessage(this, kCoverChanged); });
 }
@@ -317,6 +330,8 @@ bool MainWindow::event(QEvent* event)
         return true;
     case kEnableCommandsAndTabs: // the make-video job's state has the same number
         enableCommands(first != 0, true);
+        // The job renders what the project held when it started; nothing is undone under it.
+        session_.setCommandsLocked(first == 0);
         return true;
     case kShowTipOfTheDay:
         if (UserSettings::read().showTipAtStart)

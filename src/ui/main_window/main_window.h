@@ -12,6 +12,7 @@
 #include <array>
 
 class QMenu;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -88,6 +89,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     std::array<Page*, kPageCount> pages_{};
     QProgressBar* sizeBar_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
     QToolButton* undoButton_ = nullptr;
     QToolButton* redoButton_ = nullptr;
     QToolButton* openButton_ = nullptr;

@@ -100,9 +100,12 @@ void PhotoListModel::reload()
 {
     beginResetModel();
     paths_.clear();
+    ids_.clear();
     if (const Slideshow* show = session_.project().slideshow(slideshow_)) {
-        for (int i = 0; i < show->photoCount(); ++i)
+        for (int i = 0; i < show->photoCount(); ++i) {
             paths_.append(QString::fromStdString(show->photo(i)->workingPath));
+            ids_.push_back(show->photo(i)->id);
+        }
     }
     rows_ = int(paths_.size());
     // Pictures no longer listed are let go; the service's cache keeps what it made.
@@ -129,8 +132,10 @@ void PhotoListModel::photosAdded(int first, int count)
         return;
     }
     beginInsertRows(QModelIndex(), first, first + count - 1);
-    for (int i = first; i < first + count; ++i)
+    for (int i = first; i < first + count; ++i) {
         paths_.append(QString::fromStdString(show->photo(i)->workingPath));
+        ids_.push_back(show->photo(i)->id);
+    }
     rows_ = int(paths_.size());
     endInsertRows();
     if (!ahead_.isActive()) {
@@ -150,12 +155,22 @@ void PhotoListModel::photosChanged(const QList<int>& rows)
         const PhotoItem* photo = show->photo(row);
         if (photo == nullptr)
             continue;
+        if (photo->id != photoAt(row)) {
+            reload(); // the rows no longer show the photos they did
+            return;
+        }
         // The picture may be another file now, or the same file rewritten.
         pixmaps_.remove(paths_.at(row));
         paths_[row] = QString::fromStdString(photo->workingPath);
         pixmaps_.remove(paths_.at(row));
         emit dataChanged(index(row), index(row));
     }
+}
+
+int PhotoListModel::rowOf(ItemId photo) const
+{
+    const auto found = std::find(ids_.begin(), ids_.end(), photo);
+    return found == ids_.end() ? -1 : int(found - ids_.begin());
 }
 
 QString PhotoListModel::pathAt(int row) const
@@ -204,8 +219,13 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
                 return QString::fromStdString(photo->displayName);
         return QVariant();
     case Qt::ToolTipRole:
+        if (session_.turning(photoAt(index.row())))
+            return tr("%1 (turning...)").arg(QFileInfo(path).fileName());
         return QFileInfo(path).fileName();
     case Qt::DecorationRole: {
+        // A photo whose turned copy is being written shows the placeholder until it is there.
+        if (session_.turning(photoAt(index.row())))
+            return placeholder();
         auto found = pixmaps_.constFind(path);
         if (found != pixmaps_.constEnd())
             return found.value();

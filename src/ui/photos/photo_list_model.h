@@ -7,12 +7,15 @@
 // Dragging items carries their rows in the "ThumbnailClipbrd" format; a drop moves them before
 // the photo under the pointer through the session. Dropped files are handed to the page.
 
+#include "model/item_id.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QPixmap>
 #include <QSize>
 #include <QStringList>
 #include <QTimer>
+#include <vector>
 
 #include <functional>
 
@@ -46,6 +49,10 @@ public:
     void photosChanged(const QList<int>& rows);
     // Photos were added to the shown slideshow: appended rows keep the view where it is.
     void photosAdded(int first, int count);
+    // The photo a row shows as of the last rebuild (0 outside the rows), and the row of a photo
+    // (-1 when it is not listed): views keep their selection by photo across changes.
+    ItemId photoAt(int row) const { return row >= 0 && row < int(ids_.size()) ? ids_[row] : 0; }
+    int rowOf(ItemId photo) const;
     // How many rows show their real thumbnail (tests, benchmarks).
     int thumbnailsShown() const;
     bool thumbnailShown(int row) const { return pixmaps_.contains(pathAt(row)); }
@@ -70,6 +77,7 @@ signals:
 
 private:
     QString pathAt(int row) const;
+    std::vector<ItemId> ids_;
     void thumbnailReady(const QString& path, QSize box, const QImage& image);
     void requestAhead();
     const QPixmap& placeholder() const;

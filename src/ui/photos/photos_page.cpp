@@ -42,6 +42,9 @@ namespace pictavo {
 
 namespace {
 
+// Where a row of the detail list keeps the identity of its photo.
+constexpr int kPhotoIdRole = Qt::UserRole + 1;
+
 constexpr const char* kPictureFilter =
     "All Image Files (*.bmp *.gif *.jpg *.jpeg *.png *.tif *.tiff *.ico *.wmf *.emf *.tga *.pcx "
     "*.wbmp *.jp2 *.j2k *.jpc *.j2c *.pgx *.ras *.pnm *.pgm *.ppm *.heic *.heif *.avif *.webp);;"
@@ -291,6 +294,8 @@ void PhotosPage::connectSession()
         refreshDetails();
     });
     connect(&s, &ProjectSession::photosChanged, this, &PhotosPage::photoRowsChanged);
+    connect(&s, &ProjectSession::photosBusyChanged, this, &PhotosPage::photoRowsChanged);
+    connect(&s, &ProjectSession::photosTurned, this, &PhotosPage::photosTurned);
     connect(&s, &ProjectSession::timingChanged, this, &PhotosPage::refreshTotalDuration);
     connect(&s, &ProjectSession::slideshowAdded, this, &PhotosPage::refreshTotalDuration);
     connect(&s, &ProjectSession::slideshowRemoved, this, &PhotosPage::refreshTotalDuration);
@@ -301,11 +306,11 @@ void PhotosPage::photosChanged(int slideshow)
 {
     if (slideshow != session().currentSlideshow())
         return;
-    // Keep the selection by photo across the rebuild where the rows stay.
-    const std::vector<int> selected = selectedPhotos();
+    // The selection follows its photos to their new rows.
+    const std::vector<ItemId> selected = selectedPhotoIds();
     model_->reload();
     refreshDetails();
-    selectPhotos(selected);
+    selectPhotoIds(selected);
     updateCommands();
 }
 
@@ -314,11 +319,13 @@ void PhotosPage::photoRowsChanged(int slideshow, const QList<int>& rows)
     if (slideshow != session().currentSlideshow())
         return;
     // Only these rows change: the selection, the current item and the scrolling stay.
+    const std::vector<ItemId> selected = selectedPhotoIds();
     model_->photosChanged(rows);
     const Slideshow* show = session().project().slideshow(slideshow);
     if (viewMode_ != ViewMode::Details || show == nullptr ||
         details_->topLevelItemCount() != show->photoCount()) {
         refreshDetails();
+        selectPhotoIds(selected);
         return;
     }
     for (int row : rows) {
@@ -337,6 +344,7 @@ void PhotosPage::showCurrentSlideshow()
 
 void PhotosPage::fillDetailRow(QTreeWidgetItem& row, const PhotoItem& photo)
 {
+    row.setData(0, kPhotoIdRole, QVariant::fromValue<qulonglong>(photo.id));
     row.setText(0, QString::fromStdString(photo.displayName));
     row.setIcon(0, fileTypeIcon(QString::fromStdString(photo.originalPath)));
     row.setText(1, QString::fromStdString(photo.sizeText));
@@ -542,6 +550,39 @@ std::vector<int> PhotosPage::selectedPhotos() const
     return rows;
 }
 
+std::vector<ItemId> PhotosPage::selectedPhotoIds() const
+{
+    std::vector<ItemId> photos;
+    if (viewMode_ == ViewMode::Thumbnails) {
+        // The current item first: it stays the current one.
+        const QModelIndex current = thumbnails_->selectionModel()->currentIndex();
+        if (current.isValid() && thumbnails_->selectionModel()->isSelected(current))
+            photos.push_back(model_->photoAt(current.row()));
+        for (const QModelIndex& index : thumbnails_->selectionModel()->selectedIndexes())
+            if (index != current)
+                photos.push_back(model_->photoAt(index.row()));
+    } else {
+        if (QTreeWidgetItem* current = details_->currentItem(); current && current->isSelected())
+            photos.push_back(current->data(0, kPhotoIdRole).toULongLong());
+        for (QTreeWidgetItem* item : details_->selectedItems())
+            if (item != details_->currentItem())
+                photos.push_back(item->data(0, kPhotoIdRole).toULongLong());
+    }
+    return photos;
+}
+
+void PhotosPage::selectPhotoIds(const std::vector<ItemId>& photos)
+{
+    const Slideshow* show = session().project().slideshow(session().currentSlideshow());
+    std::vector<int> rows;
+    for (ItemId photo : photos) {
+        const int row = show != nullptr ? show->indexOfPhoto(photo) : -1;
+        if (row >= 0)
+            rows.push_back(row);
+    }
+    selectPhotos(rows);
+}
+
 void PhotosPage::selectPhotos(const std::vector<int>& rows)
 {
     if (viewMode_ == ViewMode::Thumbnails) {
@@ -608,9 +649,21 @@ void PhotosPage::rotateSelected(bool left)
     const std::vector<int> rows = selectedPhotos();
     if (busy() || rows.empty())
         return;
-    const int turned = session().rotatePhotos(current, rows, left);
-    selectPhotos(rows);
-    if (turned > 0 && viewMode_ == ViewMode::Details)
+    // The turns are written on a worker; photosTurned tells how they went.
+    session().rotatePhotos(current, rows, left);
+}
+
+void PhotosPage::photosTurned(int slideshow, int turned, int failed)
+{
+    if (slideshow != session().currentSlideshow())
+        return;
+    if (failed > 0)
+        prompt().message(this, tr("Message"),
+                         tr("%n photo(s) could not be turned: the picture cannot be read or the "
+                            "turned copy cannot be written (the log file says more).",
+                            nullptr, failed),
+                         Prompt::Icon::Warning);
+    else if (turned > 0 && viewMode_ == ViewMode::Details)
         prompt().message(this, tr("Message"), tr("Rotate successful!"), Prompt::Icon::Information);
 }
 

@@ -66,6 +66,10 @@ public:
     // The selected photos of the shown view, ascending.
     std::vector<int> selectedPhotos() const;
     void selectPhotos(const std::vector<int>& rows);
+    // The selection by photo: it follows the photos when rows move, and a removed photo leaves
+    // none behind.
+    std::vector<ItemId> selectedPhotoIds() const;
+    void selectPhotoIds(const std::vector<ItemId>& photos);
     bool busy() const;
 
     // The folder chooser of "Import Images From Folder" (the dialog by default; tests replace
@@ -95,6 +99,7 @@ private:
     void refreshDetails();
     void photosChanged(int slideshow);
     void photoRowsChanged(int slideshow, const QList<int>& rows);
+    void photosTurned(int slideshow, int turned, int failed);
     static void fillDetailRow(QTreeWidgetItem& row, const PhotoItem& photo);
     // Opens the photo editor on the first selected photo.
     void editSelectedPhoto();

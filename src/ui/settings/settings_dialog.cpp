@@ -160,50 +160,34 @@ void SettingsDialog::chooseFolder()
 
 void SettingsDialog::moveWorkingFolder(const QString& folder)
 {
-    Project& project = session_.project();
-    const std::string base = folder.toStdString();
-    if (base == project.folders().workingFolder)
-        return;
-    const QFileInfo info(folder);
-    if (!QDir().mkpath(folder) || !info.isDir() || !info.isWritable()) {
-        prompt().message(this, QStringLiteral("Settings"),
-                         QStringLiteral("The folder \"%1\" cannot be used as the working folder: "
-                                        "it cannot be created or written to.")
-                             .arg(folder),
-                         Prompt::Icon::Warning);
-        return;
-    }
-    project.folders().workingFolder = base;
-    project.defaults().outputFolder = base + "/Output";
-    changeWorkingFolder(project, base);
-    const QString temp = QString::fromStdString(project.folders().tempFolder);
-    if (!QFileInfo(temp).isDir()) {
+    std::string error;
+    bool historyCleared = false;
+    if (!session_.moveWorkingFolder(folder.toStdString(), &error, &historyCleared)) {
         prompt().message(
             this, QStringLiteral("Settings"),
-            QStringLiteral("The project's files could not be moved into \"%1\".").arg(temp),
+            QStringLiteral("The folder \"%1\" cannot be used as the working folder: %2.")
+                .arg(folder, QString::fromStdString(error)),
             Prompt::Icon::Warning);
+        return;
     }
-    project.setModified(true);
+    if (historyCleared)
+        prompt().message(this, QStringLiteral("Settings"),
+                         QStringLiteral("The project's files moved to \"%1\". The changes made "
+                                        "before can no longer be undone.")
+                             .arg(folder),
+                         Prompt::Icon::Information);
 }
 
 void SettingsDialog::save()
 {
-    Project& project = session_.project();
-    // What the guards below compare with.
-    const int oldDisplaySeconds = project.defaults().effect.displaySeconds;
-    const VideoStandard oldStandard = project.defaults().videoStandard;
-    const int oldAspect = project.preferences().aspectRatio;
-
+    Project& project = session_.project(); // read here; changed only through the session
     moveWorkingFolder(folderField_->text());
 
-    Preferences& preferences = project.preferences();
+    Preferences preferences = project.preferences();
     if (ratio4x3_->isChecked())
         preferences.aspectRatio = 0;
     else if (ratio16x9_->isChecked())
         preferences.aspectRatio = 1;
-    if (project.defaults().videoStandard != oldStandard || preferences.aspectRatio != oldAspect)
-        project.setRefreshNeeded(true);
-
     preferences.randomImageEffect = randomImageEffect_->isChecked();
     preferences.randomTransition = randomTransition_->isChecked();
     preferences.loopAudio = loopAudio_->isChecked();
@@ -219,15 +203,8 @@ void SettingsDialog::save()
 
     // Every photo takes the defaults as one undoable step, withdrawn to the old photo duration
     // when the project would grow over the size limit.
-    QUndoStack& undo = session_.undoStack();
-    undo.beginMacro(QStringLiteral("Settings"));
-    session_.applyDefaultsToAllPhotos(defaults);
-    if (project.overHardLimit() && defaults.effect.displaySeconds != oldDisplaySeconds) {
-        defaults.effect.displaySeconds = oldDisplaySeconds;
-        photoDuration_->setCurrentIndex(oldDisplaySeconds - 1);
-        session_.applyDefaultsToAllPhotos(defaults);
-    }
-    undo.endMacro();
+    session_.saveSettings(preferences, defaults);
+    photoDuration_->setCurrentIndex(project.defaults().effect.displaySeconds - 1);
 
     QWidget* mainWindow = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     postAppMessage(mainWindow, kRefreshTotalDuration);
