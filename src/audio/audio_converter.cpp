@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/auto_reset_event.h"
+#include "core/file_work_probe.h"
 
 #include "xtomp2.h"
 
@@ -103,6 +104,7 @@ bool StopWatch::query(void* stopWatch)
 
 int queryAudioDuration(const std::string& path)
 {
+    noteFileWork(FileWork::MeasureMusic);
     const AudioConverter converter;
     if (!converter.loaded())
         return 1;

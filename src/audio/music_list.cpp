@@ -48,28 +48,55 @@ std::string illegalMusicMessage(const std::string& path)
     return "file:'" + path + "' is not a legal mp3 file, so it will not be added!";
 }
 
-void addMusicTrack(Slideshow& slideshow, const std::string& path, const std::string& workingFolder)
+std::string musicFileToMeasure(const Slideshow& slideshow, const std::string& path,
+                               const std::string& workingFolder)
 {
     if (path.empty() || workingFolder.empty())
-        return;
-    std::vector<AudioTrack>& tracks = slideshow.music();
+        return {};
+    const std::vector<AudioTrack>& tracks = slideshow.music();
     const bool known = std::any_of(tracks.begin(), tracks.end(), [&](const AudioTrack& track) {
         return track.originalPath == path;
     });
     if (known)
-        return;
+        return {};
+    // A pipe, device or folder under a music name would be read forever or not at all.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        notifier().showMessage("file:'" + path +
+                               "' is not a plain file (a pipe, device or folder), so it will not "
+                               "be added!");
+        return {};
+    }
+    return fileExists(path) ? path : defaultMusicPath();
+}
 
+void addMeasuredMusicTrack(Slideshow& slideshow, const std::string& path,
+                           const std::string& workingFolder, int durationSeconds)
+{
+    std::vector<AudioTrack>& tracks = slideshow.music();
+    if (std::any_of(tracks.begin(), tracks.end(),
+                    [&](const AudioTrack& track) { return track.originalPath == path; }))
+        return;
     AudioTrack track;
     track.name = fileNameOf(path);
     track.mp2Path = workingFolder + "/temp/" + safeFileName(withoutExtension(track.name)) + ".mp2";
     track.originalPath = fileExists(path) ? path : defaultMusicPath();
-    track.durationSeconds = queryAudioDuration(track.originalPath);
+    track.durationSeconds = durationSeconds;
     track.durationText = timeText(track.durationSeconds);
     if (track.durationSeconds != 0)
         tracks.push_back(std::move(track));
     else
         notifier().showMessage(illegalMusicMessage(path));
     updateTrackStarts(tracks);
+}
+
+void addMusicTrack(Slideshow& slideshow, const std::string& path, const std::string& workingFolder)
+{
+    const std::string measured = musicFileToMeasure(slideshow, path, workingFolder);
+    if (measured.empty())
+        return;
+    addMeasuredMusicTrack(slideshow, path, workingFolder, queryAudioDuration(measured));
 }
 
 void addDefaultMusic(Slideshow& slideshow, const std::string& workingFolder)

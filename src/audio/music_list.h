@@ -21,6 +21,15 @@ std::string illegalMusicMessage(const std::string& path);
 // replaced by the default music but keeps its chosen name. A file that is not usable audio is
 // refused with a message. The starts are recomputed; the project is not marked modified.
 void addMusicTrack(Slideshow& slideshow, const std::string& path, const std::string& workingFolder);
+
+// addMusicTrack in two steps, so that the measuring (which reads the file) can run on a worker:
+// which file a chosen path is measured from (the default music for a missing file; "" for a path
+// that is refused at once: empty, already listed, or not a plain file, with its message), and
+// the adding of a track measured already (0 seconds refuses it with its message).
+std::string musicFileToMeasure(const Slideshow& slideshow, const std::string& path,
+                               const std::string& workingFolder);
+void addMeasuredMusicTrack(Slideshow& slideshow, const std::string& path,
+                           const std::string& workingFolder, int durationSeconds);
 // addMusicTrack with the default music.
 void addDefaultMusic(Slideshow& slideshow, const std::string& workingFolder);
 

@@ -1,5 +1,6 @@
 #include "model/photo_item.h"
 
+#include "core/file_work_probe.h"
 #include "core/log.h"
 #include "core/time_text.h"
 #include "model/file_names.h"
@@ -220,6 +221,7 @@ bool canTurnPicture(const std::string& path)
 
 std::string turnPictureFile(const std::string& source, const std::string& target, bool left)
 {
+    noteFileWork(FileWork::TurnPicture);
     if (!canTurnPicture(source))
         return "pictures of this kind cannot be turned";
     DecodedImage decoded = decodeImage(source);
@@ -278,6 +280,7 @@ bool PhotoItem::renderCover(const std::string& outputPath)
 
 bool PhotoItem::writeCover(const QImage& picture, const std::string& outputPath)
 {
+    noteFileWork(FileWork::WriteCover);
     const RasterStatus saved = saveBmp(picture, outputPath);
     if (!saved.ok()) {
         writeLog("cannot write the cover " + outputPath + ": " + saved.error);

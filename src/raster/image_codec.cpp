@@ -1,5 +1,6 @@
 #include "raster/raster_image.h"
 
+#include "core/file_work_probe.h"
 #include "core/log.h"
 #include "raster/magick_support.h"
 #include "raster/vips_support.h"
@@ -290,6 +291,7 @@ ImageBoundFor fixedBound(QSize bound)
 // (see decodeImage); it is asked once the header is known, so the file is opened only once.
 DecodedImage decodeFile(const std::string& path, const ImageBoundFor& boundFor, bool mayUseVips)
 {
+    noteFileWork(FileWork::DecodePicture);
     DecodedImage result;
     const std::string extension = imageExtension(path);
     if (!isSupportedImageExtension(extension)) {

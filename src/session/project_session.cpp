@@ -1,8 +1,10 @@
 #include "session/project_session.h"
 
+#include "audio/audio_converter.h"
 #include "audio/music_list.h"
 #include "core/app_paths.h"
 #include "core/log.h"
+#include "core/notifier.h"
 #include "core/result_codes.h"
 #include "model/photo_edit.h"
 #include "model/preferences_file.h"
@@ -22,9 +24,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace pictavo {
 
@@ -710,8 +716,8 @@ void ProjectSession::waitForWorkers()
         thumbnails_.waitForIdle();
         coverPool_.waitForDone();
         QCoreApplication::processEvents();
-        if (turns_.empty() && pendingCovers_.isEmpty() && turnPool_.activeThreadCount() == 0 &&
-            coverPool_.activeThreadCount() == 0)
+        if (turns_.empty() && musicProbes_ == 0 && pendingCovers_.isEmpty() &&
+            turnPool_.activeThreadCount() == 0 && coverPool_.activeThreadCount() == 0)
             break;
     }
     QCoreApplication::processEvents();
@@ -820,14 +826,97 @@ void ProjectSession::addDefaultMusic(int slideshow)
     emit musicChanged(slideshow);
 }
 
+namespace {
+
+// How long a music file may take to be measured before it is refused.
+constexpr std::chrono::seconds kMusicMeasureLimit(20);
+
+// The length of a music file in seconds, measured on a thread of its own; -1 when it took longer
+// than the limit (the thread is left to end by itself).
+int measureMusicWithLimit(const std::string& path, std::chrono::seconds limit)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        int seconds = 0;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, path] {
+        const int seconds = queryAudioDuration(path);
+        std::lock_guard lock(shared->mutex);
+        shared->seconds = seconds;
+        shared->finished = true;
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, limit, [&] { return shared->finished; }))
+        return -1;
+    return shared->seconds;
+}
+
+} // namespace
+
+// Music files chosen by the user, measured on a worker.
+struct ProjectSession::MusicProbe {
+    std::vector<std::string> paths;
+    std::vector<std::string> measured;
+    std::vector<int> seconds;
+};
+
 void ProjectSession::addMusic(const std::vector<std::string>& paths)
 {
+    const Slideshow* first = project_.slideshow(0);
+    if (first == nullptr)
+        return;
+    const std::string working = project_.folders().workingFolder;
+    auto probe = std::make_shared<MusicProbe>();
+    for (const std::string& path : paths) {
+        if (!isMusicFileName(path))
+            continue;
+        const std::string measured = musicFileToMeasure(*first, path, working);
+        if (measured.empty())
+            continue;
+        probe->paths.push_back(path);
+        probe->measured.push_back(measured);
+    }
+    if (probe->paths.empty())
+        return;
+    ++musicProbes_;
+    QPointer<ProjectSession> self(this);
+    turnPool_.start([self, probe] {
+        for (const std::string& path : probe->measured)
+            probe->seconds.push_back(measureMusicWithLimit(path, kMusicMeasureLimit));
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, probe] {
+                if (self)
+                    self->musicMeasured(*probe);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ProjectSession::musicMeasured(const MusicProbe& probe)
+{
+    --musicProbes_;
+    const std::string working = project_.folders().workingFolder;
     recordSlideshowChange(
         0, tr("Add music"),
         [&](Slideshow& target) {
             const std::size_t before = target.music().size();
-            addMusicFromDialog(project_, paths);
-            return target.music().size() != before;
+            for (std::size_t i = 0; i < probe.paths.size(); ++i) {
+                if (probe.seconds[i] < 0)
+                    notifier().showMessage("file:'" + probe.paths[i] +
+                                           "' could not be read within 20 seconds, so it will "
+                                           "not be added!");
+                else
+                    addMeasuredMusicTrack(target, probe.paths[i], working, probe.seconds[i]);
+            }
+            if (target.music().size() == before)
+                return false;
+            project_.setModified(true);
+            return true;
         },
         true);
     emit musicChanged(0);

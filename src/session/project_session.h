@@ -119,7 +119,11 @@ public:
     int setCoverIndex(int slideshow, int index);
 
     // The project's music (the first slideshow's list; undoable).
+    // Adds music files: they are measured on a worker (a file that takes longer than 20 s, or
+    // is not a plain file, is refused with a message) and added as one step when all are
+    // measured; musicChanged tells.
     void addMusic(const std::vector<std::string>& paths);
+    bool musicBeingAdded() const { return musicProbes_ > 0; }
     int removeMusicTrack(int position);
     void moveMusicTrackUp(int position);
     void moveMusicTrackDown(int position);
@@ -214,6 +218,8 @@ private:
     void remakeCover(int slideshow);
     void coverDecoded(const QString& path, QSize box, const QImage& picture);
     struct TurnBatch;
+    struct MusicProbe;
+    void musicMeasured(const MusicProbe& probe);
     void turnsWritten(const std::shared_ptr<TurnBatch>& batch);
     QList<int> rowsOf(const Slideshow& slideshow, const std::vector<ItemId>& photos) const;
 
@@ -230,6 +236,7 @@ private:
     QThreadPool turnPool_;
     QThreadPool coverPool_;
     bool commandsLocked_ = false;
+    int musicProbes_ = 0;
 };
 
 } // namespace pictavo

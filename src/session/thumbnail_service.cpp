@@ -20,7 +20,8 @@ constexpr qsizetype kFailuresKept = 4096;
 ThumbnailService::ThumbnailService(QObject* parent, int threads, qint64 cacheBytes)
     : QObject(parent)
 {
-    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(1, QThread::idealThreadCount()));
+    // One core is left to the window's thread.
+    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(1, QThread::idealThreadCount() - 1));
     cache_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(cacheBytes, 1)));
 }
 

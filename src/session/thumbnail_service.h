@@ -27,7 +27,8 @@ public:
     // Requests of the visible cells go before those made ahead of scrolling.
     enum class Priority { Visible, Ahead };
 
-    // threads: the pool's size (the number of cores by default); cacheBytes: how much decoded
+    // threads: the pool's size (one less than the number of cores by default, at least one);
+    // cacheBytes: how much decoded
     // thumbnail memory stays cached.
     explicit ThumbnailService(QObject* parent = nullptr, int threads = 0,
                               qint64 cacheBytes = qint64(256) << 20);

@@ -5,7 +5,9 @@
 #include "model/file_names.h"
 #include "model/project.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -163,6 +165,18 @@ TEST_F(AddMusic, DuplicatesEmptyArgumentsAndRefusals)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text,
               "file:'" + fake + "' is not a legal mp3 file, so it will not be added!");
+
+    // A pipe or a folder named as music is refused at once: reading a pipe would never end.
+    const std::string pipe = dir.file("pipe.mp3");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.file("folder.mp3");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    for (const std::string& odd : {pipe, folder}) {
+        addMusicTrack(show, odd, working);
+        EXPECT_EQ(show.music().size(), 1u);
+        EXPECT_NE(messages.messages().back().text.find("'" + odd + "' is not a plain file"),
+                  std::string::npos);
+    }
     EXPECT_FALSE(project.modified());
 }
 

@@ -441,7 +441,9 @@ TEST_F(PhotoEditCanvasTest, ResetClearsEditListButKeepsEarlierWorkingCopy)
     EXPECT_EQ(readBack(copy), rotate180(original));
 }
 
-TEST_F(PhotoEditCanvasTest, SavingTwiceWritesSameFile)
+// Every save writes a copy of its own and leaves the one before as it was, so that undoing the
+// save shows the picture from before.
+TEST_F(PhotoEditCanvasTest, SavingAgainWritesANewCopyAndKeepsTheOneBefore)
 {
     PhotoItem photo = writePhoto(dir.file("p.png"), patternPicture(30, 20));
     PhotoEditCanvas canvas;
@@ -450,10 +452,12 @@ TEST_F(PhotoEditCanvasTest, SavingTwiceWritesSameFile)
     ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
     const std::string path = photo.workingPath;
     const std::string bytes = test::readFile(path);
+    canvas.flipVertically();
     ASSERT_EQ(canvas.savePhotoEdits(photo, tempFolder), "");
-    EXPECT_EQ(photo.workingPath, path);
+    EXPECT_NE(photo.workingPath, path);
     EXPECT_EQ(test::readFile(path), bytes);
-    EXPECT_EQ(QDir(QString::fromStdString(tempFolder)).entryList(QDir::Files).size(), 1);
+    EXPECT_NE(test::readFile(photo.workingPath), bytes);
+    EXPECT_EQ(QDir(QString::fromStdString(tempFolder)).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(PhotoEditCanvasTest, UnreadablePhotoGivesMessageAndEmptyPicture)

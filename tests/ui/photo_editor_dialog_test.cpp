@@ -111,12 +111,20 @@ private slots:
         const std::string copy = photo(1).workingPath;
         QCOMPARE(photo(1).edits.size(), size_t(1));
 
+        // Reset shows the original everywhere at once, the video too; it is one undoable step.
         click(dialog, QStringLiteral("Reset"));
         click(dialog, QStringLiteral("Cancel"));
         QVERIFY(program_->messages().isEmpty());
         QVERIFY(!dialog.isVisible());
         QVERIFY(photo(1).edits.empty());
+        QCOMPARE(photo(1).workingPath, photo(1).originalPath);
+        program_->session->undo();
         QCOMPARE(photo(1).workingPath, copy);
+        QCOMPARE(photo(1).edits.size(), size_t(1));
+        // And the save before it is undone on its own.
+        program_->session->undo();
+        QCOMPARE(photo(1).workingPath, photo(1).originalPath);
+        QVERIFY(photo(1).edits.empty());
     }
 
     void escapeAsksAndCancelKeepsTheDialogOpen()
@@ -269,6 +277,7 @@ private slots:
         Slideshow& show = *program_->project().slideshow(0);
         QCOMPARE(show.coverIndex(), 0);
         QVERIFY(show.regenerateCover());
+        program_->session->waitForWorkers();
         const std::string before = test::readFile(show.coverPath());
         QSignalSpy covers(program_->session.get(), &ProjectSession::coverChanged);
         PhotoEditorDialog dialog(*program_->session, 0, 0);
@@ -276,6 +285,7 @@ private slots:
         click(dialog, QStringLiteral("Add Pics"));
         click(dialog, QStringLiteral("Save"));
         dialog.waitUntilSaved();
+        program_->session->waitForWorkers();
         QCOMPARE(covers.count(), 1);
         QVERIFY(test::readFile(show.coverPath()) != before);
     }

@@ -215,6 +215,7 @@ private slots:
         importAndWait({folder(QStringLiteral("Turn"), {"p.png", "q.png", "r.png"})});
         page_->selectPhotos({0, 2});
         page_->rotateSelected(true);
+        session_->waitForWorkers();
         const Slideshow& show = *project().slideshow(0);
         for (int i : {0, 2}) {
             QCOMPARE(show.photo(i)->edits.size(), std::size_t(1));
@@ -228,10 +229,80 @@ private slots:
         page_->setViewMode(PhotosPage::ViewMode::Details);
         page_->selectPhotos({1});
         page_->rotateSelected(false);
+        session_->waitForWorkers();
         QCOMPARE(prompt_.asked().size(), std::size_t(1));
         QCOMPARE(prompt_.asked()[0].text, QStringLiteral("Rotate successful!"));
         QCOMPARE(show.photo(1)->edits.size(), std::size_t(1));
         QCOMPARE(show.photo(1)->edits[0].kind, PhotoEditKind::RotateRight90);
+    }
+
+    // The highlight stays on the photo, not on the row: after a drag, a sort, an undo or a
+    // redo, Delete removes the photo the user chose.
+    void theSelectionFollowsItsPhoto()
+    {
+        importAndWait({folder(QStringLiteral("Follow"),
+                              {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"})});
+        PhotoListModel& model = *page_->photoModel();
+        auto dragToFront = [&](int row) {
+            std::unique_ptr<QMimeData> data(model.mimeData({model.index(row)}));
+            model.dropMimeData(data.get(), Qt::MoveAction, -1, 0, model.index(0));
+        };
+        auto selectedNames = [&] {
+            QStringList names;
+            const QStringList all = photoNames(0);
+            for (int row : page_->selectedPhotos())
+                names << all.value(row);
+            return names;
+        };
+        struct Case {
+            const char* name;
+            int selected;
+            std::function<void()> change;
+        };
+        const std::vector<Case> cases = {
+            {"drag the selected photo to the front", 5, [&] { dragToFront(5); }},
+            {"drag another photo in front of it", 3, [&] { dragToFront(4); }},
+            {"sort", 1, [&] { session_->sortPhotos(0, PhotoOrder::NameDescending); }},
+            {"undo of a drag", 2,
+             [&] {
+                 dragToFront(2);
+                 session_->undo();
+             }},
+            {"redo of a drag", 0,
+             [&] {
+                 dragToFront(5);
+                 session_->undo();
+                 session_->redo();
+             }},
+            {"another photo turned", 2,
+             [&] {
+                 session_->rotatePhotos(0, {4}, true);
+                 session_->waitForWorkers();
+             }},
+        };
+        for (PhotosPage::ViewMode mode :
+             {PhotosPage::ViewMode::Thumbnails, PhotosPage::ViewMode::Details}) {
+            page_->setViewMode(mode);
+            for (const Case& c : cases) {
+                const QString chosen = QStringLiteral("p%1.png").arg(c.selected);
+                page_->selectPhotos({int(photoNames(0).indexOf(chosen))});
+                c.change();
+                QVERIFY2(selectedNames() == QStringList({chosen}),
+                         qPrintable(QStringLiteral("%1 (view %2): %3")
+                                        .arg(QString::fromLatin1(c.name))
+                                        .arg(int(mode))
+                                        .arg(selectedNames().join(QLatin1Char(' ')))));
+                // Delete takes the chosen photo, and its undo brings it back.
+                page_->deleteSelectedPhotos();
+                QVERIFY2(!photoNames(0).contains(chosen), c.name);
+                QCOMPARE(photoNames(0).size(), 5);
+                QVERIFY(page_->selectedPhotos().empty()); // a deleted photo leaves nothing
+                session_->undo();
+                QVERIFY(photoNames(0).contains(chosen));
+                session_->undoStack().clear();
+            }
+        }
+        prompt_.clear();
     }
 
     void dragAndDropReordersThroughTheModel()

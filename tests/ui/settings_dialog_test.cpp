@@ -190,7 +190,11 @@ private slots:
         QCOMPARE(project().folders().tempFolder, moved + "/temp");
         QVERIFY(QFileInfo(QString::fromStdString(moved + "/temp")).isDir());
         QCOMPARE(project().defaults().outputFolder, moved + "/Output");
-        QVERIFY(program_->prompt.asked().empty());
+        // The files moved on disk: the changes before can no longer be undone, and it is said.
+        QCOMPARE(program_->session->undoStack().count(), 1); // the settings' own step
+        QCOMPARE(program_->messages().size(), 1);
+        QVERIFY(program_->messages()[0].contains(QStringLiteral("can no longer be undone")));
+        program_->prompt.clear();
 
         // A folder that cannot be made (under a plain file) is refused with a message.
         const std::string file = program_->writable.file("plain");

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace pictavo;
@@ -256,6 +257,55 @@ private slots:
         QVERIFY(decodeImageLineData(truncated).empty());
         QVERIFY(decodeImageLineData(QByteArray()).empty());
         QCOMPARE(decodeImageLineData(encodeImageLineData({4, 0})), (std::vector<int>{4, 0}));
+    }
+
+    // Changes made elsewhere (the Photos page, undo, redo) keep the selection on its photos.
+    void theSelectionFollowsItsPhotos()
+    {
+        struct Case {
+            const char* name;
+            std::function<void(ProjectSession&)> change;
+            const char* order;
+            std::vector<int> selected; // p1 and p3 where they stand now
+        };
+        const std::vector<Case> cases = {
+            {"sort",
+             [](ProjectSession& s) { s.sortPhotos(0, PhotoOrder::NameDescending); },
+             "p5 p4 p3 p2 p1 p0",
+             {2, 4}},
+            {"sort undone",
+             [](ProjectSession& s) {
+                 s.sortPhotos(0, PhotoOrder::NameDescending);
+                 s.undo();
+             },
+             "p0 p1 p2 p3 p4 p5",
+             {1, 3}},
+            {"move redone",
+             [](ProjectSession& s) {
+                 s.movePhotosTo(0, {4, 5}, 0);
+                 s.undo();
+                 s.redo();
+             },
+             "p4 p5 p0 p1 p2 p3",
+             {3, 5}},
+            {"another photo removed",
+             [](ProjectSession& s) {
+                 s.removePhotos(0, {0, 2});
+             },
+             "p1 p3 p4 p5",
+             {0, 1}},
+            {"a selected photo removed",
+             [](ProjectSession& s) { s.removePhotos(0, {1}); },
+             "p0 p2 p3 p4 p5",
+             {2}},
+        };
+        for (const Case& c : cases) {
+            makeStrip(6, 900);
+            view_->selectPhotos({1, 3});
+            c.change(*session_);
+            QVERIFY2(order() == QString::fromLatin1(c.order), c.name);
+            QVERIFY2(view_->selectedPhotos() == c.selected, c.name);
+        }
     }
 
     void aDroppedTransitionGoesToThePhotoUnderThePointer()

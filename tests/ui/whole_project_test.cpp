@@ -158,7 +158,7 @@ private slots:
         const std::size_t tracks = program.project().slideshow(0)->music().size();
         program.prompt.scriptFiles({QString::fromStdString(tone)});
         music->addMusic();
-        QCOMPARE(program.project().slideshow(0)->music().size(), tracks + 1);
+        QTRY_COMPARE(program.project().slideshow(0)->music().size(), tracks + 1);
         QCOMPARE(program.project().slideshow(0)->music().back().originalPath, tone);
 
         // Create video: the MP4 profile for phones at its smallest size.

@@ -250,10 +250,8 @@ void MusicPage::addMusic()
     std::vector<std::string> paths;
     for (const QString& file : files)
         paths.push_back(file.toStdString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Measured on a worker; the list fills in when the session says the music changed.
     session().addMusic(paths);
-    QApplication::restoreOverrideCursor();
-    refillList();
 }
 
 void MusicPage::deleteMusic()

@@ -337,8 +337,13 @@ void PhotosPage::photoRowsChanged(int slideshow, const QList<int>& rows)
 
 void PhotosPage::showCurrentSlideshow()
 {
+    // Shown again (an undo names the current slideshow anew): the selection stays on its photos.
+    std::vector<ItemId> selected;
+    if (model_->slideshow() == session().currentSlideshow())
+        selected = selectedPhotoIds();
     model_->setSlideshow(session().currentSlideshow());
     refreshDetails();
+    selectPhotoIds(selected);
     updateCommands();
 }
 

@@ -1,0 +1,154 @@
+// The window's thread while the session works: the longest stall of its event loop while 50
+// camera photos are turned and the turn is undone (a probe timer ticks every 2 ms and records
+// the longest gap), and the memory the undo history of 1,000 commands on a 500-photo project
+// holds.
+
+#include "camera_photos.h"
+#include "offscreen_main.h"
+#include "session/project_session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <random>
+#include <string>
+
+using namespace pictavo;
+
+namespace {
+
+// The longest time between two ticks of a 2 ms timer while work runs through the event loop.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    double stop()
+    {
+        timer_.stop();
+        longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
+        return double(longest_) / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+void runEventsWhile(const std::function<bool()>& busy)
+{
+    while (busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QCoreApplication::processEvents();
+}
+
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+void BM_TurnFiftyCameraPhotosAndUndo(benchmark::State& state)
+{
+    QTemporaryDir photos;
+    QTemporaryDir app;
+    QTemporaryDir writable;
+    const std::vector<QString> files = bench::writeCameraPhotos(photos.path(), 50);
+    std::vector<std::string> paths;
+    for (const QString& file : files)
+        paths.push_back(file.toStdString());
+    double turnStall = 0;
+    double undoStall = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        ProjectSession session;
+        session.startUp(app.path().toStdString(), writable.path().toStdString());
+        session.addSlideshow("Camera");
+        session.addPhotos(0, paths);
+        session.waitForWorkers();
+        StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        session.rotatePhotos(0, session.allPhotos(0), true);
+        runEventsWhile([&] { return session.turnsRunning(); });
+        turnStall = std::max(turnStall, probe.stop());
+        seconds = clock.elapsed() / 1000.0;
+        probe.start();
+        session.undo();
+        QCoreApplication::processEvents();
+        undoStall = std::max(undoStall, probe.stop());
+        session.waitForWorkers();
+    }
+    state.counters["turn_stall_ms"] = turnStall;
+    state.counters["undo_stall_ms"] = undoStall;
+    state.counters["turn_seconds"] = seconds;
+}
+BENCHMARK(BM_TurnFiftyCameraPhotosAndUndo)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_HistoryOfAThousandCommands(benchmark::State& state)
+{
+    QTemporaryDir photos;
+    QTemporaryDir app;
+    QTemporaryDir writable;
+    std::vector<std::string> paths;
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    for (int i = 0; i < 500; ++i) {
+        const QString path = QDir(photos.path()).filePath(QString("p%1.png").arg(i));
+        small.save(path);
+        paths.push_back(path.toStdString());
+    }
+    long grownKb = 0;
+    for (auto _ : state) {
+        ProjectSession session;
+        session.startUp(app.path().toStdString(), writable.path().toStdString());
+        session.addSlideshow("Many");
+        session.addPhotos(0, paths);
+        session.waitForWorkers();
+        session.undoStack().clear();
+        const long before = residentKb();
+        std::mt19937 random(5);
+        for (int i = 0; i < 1000; ++i) {
+            const int photo = int(random() % 500);
+            if (i % 2 == 0)
+                session.setDisplaySeconds(0, {photo}, 1 + int(random() % 9));
+            else
+                session.setTransitionSeconds(0, {photo}, 1 + int(random() % 5));
+        }
+        grownKb = residentKb() - before;
+    }
+    state.counters["history_MB"] = double(grownKb) / 1024.0;
+}
+BENCHMARK(BM_HistoryOfAThousandCommands)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
+}
