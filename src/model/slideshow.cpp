@@ -139,6 +139,17 @@ const PhotoItem* Slideshow::photo(int index) const
     return photos_[index].get();
 }
 
+std::optional<PhotoItem> Slideshow::preparePhoto(const std::string& path)
+{
+    // The header alone tells whether the file is a picture; decoding waits for the thumbnail.
+    if (path.empty() || !probeImage(path).ok())
+        return std::nullopt;
+    PhotoItem photo;
+    if (!photo.create(path))
+        return std::nullopt;
+    return photo;
+}
+
 int Slideshow::addPhoto(const std::string& path, const PhotoSettings& defaults)
 {
     markModified();
@@ -148,12 +159,21 @@ int Slideshow::addPhoto(const std::string& path, const PhotoSettings& defaults)
         if (photo->workingPath == path)
             return kResultFailed;
     }
-    // The header alone tells whether the file is a picture; decoding waits for the thumbnail.
-    if (!probeImage(path).ok())
+    const std::optional<PhotoItem> prepared = preparePhoto(path);
+    if (!prepared)
         return kResultFailed;
-    auto photo = std::make_unique<PhotoItem>();
-    if (!photo->create(path))
-        return kResultFailed;
+    return addPreparedPhoto(*prepared, defaults);
+}
+
+int Slideshow::addPreparedPhoto(const PhotoItem& prepared, const PhotoSettings& defaults)
+{
+    markModified();
+    for (const auto& photo : photos_) {
+        if (photo->workingPath == prepared.workingPath)
+            return kResultFailed;
+    }
+    auto photo = std::make_unique<PhotoItem>(prepared);
+    photo->id = newItemId(); // each adding is a photo of its own
     photo->settings.copyFrom(defaults);
     photos_.push_back(std::move(photo));
     recomputeTiming();

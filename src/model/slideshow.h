@@ -5,6 +5,7 @@
 #include "model/photo_item.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ public:
     // 1 for an empty path, a file already in the slideshow (same working path), a file that
     // is not a picture, or one that cannot be read. The first photo becomes the cover.
     int addPhoto(const std::string& path, const PhotoSettings& defaults);
+    // addPhoto in two steps, so that the file is read on a worker: preparePhoto reads the
+    // header and the file's facts (nullopt for a file that is not a readable picture), and
+    // addPreparedPhoto takes the result with the checks and defaults of addPhoto.
+    static std::optional<PhotoItem> preparePhoto(const std::string& path);
+    int addPreparedPhoto(const PhotoItem& prepared, const PhotoSettings& defaults);
     // Appends a photo built by the caller (the project file loader); it is re-timed.
     void appendPhoto(std::unique_ptr<PhotoItem> photo);
     // Replaces every photo and the cover index at once and re-times (undo and redo give back

@@ -420,28 +420,47 @@ void ProjectSession::recordSlideshowChange(int slideshow, const QString& text, A
 
 int ProjectSession::addPhotos(int slideshow, const std::vector<std::string>& paths, bool* overLimit)
 {
+    return addPhotosWith(
+        slideshow, int(paths.size()),
+        [&](Slideshow& target, int i) { return target.addPhoto(paths[i], project_.defaults()); },
+        overLimit);
+}
+
+int ProjectSession::addPreparedPhotos(int slideshow, const std::vector<PhotoItem>& photos,
+                                      bool* overLimit)
+{
+    return addPhotosWith(
+        slideshow, int(photos.size()),
+        [&](Slideshow& target, int i) {
+            return target.addPreparedPhoto(photos[i], project_.defaults());
+        },
+        overLimit);
+}
+
+int ProjectSession::addPhotosWith(int slideshow, int count,
+                                  const std::function<int(Slideshow&, int)>& add, bool* overLimit)
+{
     int added = 0;
     int first = 0;
     bool over = false;
-    recordSlideshowChange(slideshow, tr("Add %n photo(s)", nullptr, int(paths.size())),
-                          [&](Slideshow& target) {
-                              first = target.photoCount();
-                              for (const std::string& path : paths) {
-                                  if (target.addPhoto(path, project_.defaults()) != kResultOk)
-                                      continue;
-                                  project_.refreshSizeEstimate();
-                                  if (project_.overHardLimit()) {
-                                      target.removePhoto(target.photoCount() - 1);
-                                      project_.refreshSizeEstimate();
-                                      over = true;
-                                      break;
-                                  }
-                                  ++added;
-                              }
-                              if (added > 0)
-                                  project_.sizeCheck();
-                              return added > 0;
-                          });
+    recordSlideshowChange(slideshow, tr("Add %n photo(s)", nullptr, count), [&](Slideshow& target) {
+        first = target.photoCount();
+        for (int i = 0; i < count; ++i) {
+            if (add(target, i) != kResultOk)
+                continue;
+            project_.refreshSizeEstimate();
+            if (project_.overHardLimit()) {
+                target.removePhoto(target.photoCount() - 1);
+                project_.refreshSizeEstimate();
+                over = true;
+                break;
+            }
+            ++added;
+        }
+        if (added > 0)
+            project_.sizeCheck();
+        return added > 0;
+    });
     if (overLimit != nullptr)
         *overLimit = over;
     if (added > 0) {

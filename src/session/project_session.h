@@ -83,6 +83,10 @@ public:
     // estimate is refreshed: the photo that takes it over the hard limit is taken out again,
     // the rest are left out and overLimit (when given) is set.
     int addPhotos(int slideshow, const std::vector<std::string>& paths, bool* overLimit = nullptr);
+    // The same with photos a worker has read already (Slideshow::preparePhoto); requested is
+    // how many files were chosen, for the step's name.
+    int addPreparedPhotos(int slideshow, const std::vector<PhotoItem>& photos,
+                          bool* overLimit = nullptr);
     // Gives a slideshow the program's default music (undoable).
     void addDefaultMusic(int slideshow);
     // Removes the photos at the given indices (any order).
@@ -198,6 +202,9 @@ private:
     void recordSlideshowChange(int slideshow, const QString& text, Action&& action,
                                bool musicChange = false, bool coverFollows = true);
     int moveSlideshow(int index, bool up);
+    // Adds count photos, the i-th by add(slideshow, i), with the size limit and one undo step.
+    int addPhotosWith(int slideshow, int count, const std::function<int(Slideshow&, int)>& add,
+                      bool* overLimit);
     // One undoable step that gives the project new preferences and defaults and every photo the
     // defaults; fallbackDisplaySeconds (when given) is the display time kept when the new one
     // would take the project over the size limit.

@@ -6,16 +6,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QThreadPool>
+
+#include <optional>
 
 namespace pictavo {
 
 namespace {
-
-// Time spent adding photos per timer tick, so that the window keeps painting.
-constexpr int kTickBudgetMs = 30;
 
 } // namespace
 
@@ -163,41 +163,80 @@ void PhotoImport::endStep(Step& step)
 
 void PhotoImport::tick()
 {
-    QElapsedTimer clock;
-    clock.start();
-    bool stop = progress_ != nullptr && progress_->wasCanceled();
-    while (!stop && current_ < steps_.size() && clock.elapsed() < kTickBudgetMs) {
-        Step& step = steps_[current_];
-        if (!step.started && !beginStep(step)) {
-            stop = true; // no slideshow could be added: the model said why
-            break;
-        }
-        const int end = std::min(int(step.files.size()), step.next + batch_);
-        std::vector<std::string> paths;
-        for (int i = step.next; i < end; ++i)
-            paths.push_back(step.files[i].toStdString());
-        done_ += end - step.next;
-        step.next = end;
-        bool over = false;
-        if (!paths.empty())
-            session_.addPhotos(step.target, paths, &over);
-        if (over) {
-            overLimit_ = true;
-            stop = true;
-        }
-        if (over || step.next >= int(step.files.size())) {
-            endStep(step);
-            ++current_;
-        }
+    // A batch is read on a worker at a time; the window's thread only adds what it read.
+    if (reading_)
+        return;
+    const bool cancelled = progress_ != nullptr && progress_->wasCanceled();
+    if (cancelled || current_ >= steps_.size()) {
+        settle(cancelled);
+        return;
     }
+    Step& step = steps_[current_];
+    if (!step.started && !beginStep(step)) {
+        settle(true); // no slideshow could be added: the model said why
+        return;
+    }
+    const int end = std::min(int(step.files.size()), step.next + batch_);
+    std::vector<std::string> paths;
+    for (int i = step.next; i < end; ++i)
+        paths.push_back(step.files[i].toStdString());
+    step.next = end;
+    if (paths.empty()) {
+        endStep(step);
+        ++current_;
+        return;
+    }
+    reading_ = true;
+    timer_.stop(); // until the batch is read
+    QPointer<PhotoImport> self(this);
+    QThreadPool::globalInstance()->start([self, paths] {
+        auto read = std::make_shared<std::vector<PhotoItem>>();
+        for (const std::string& path : paths)
+            if (std::optional<PhotoItem> photo = Slideshow::preparePhoto(path))
+                read->push_back(std::move(*photo));
+        const int count = int(paths.size());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, read, count] {
+                if (self)
+                    self->batchRead(*read, count);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoImport::batchRead(const std::vector<PhotoItem>& photos, int files)
+{
+    reading_ = false;
+    if (!running_ || current_ >= steps_.size())
+        return;
+    timer_.start();
+    Step& step = steps_[current_];
+    done_ += files;
+    bool over = false;
+    if (!photos.empty())
+        session_.addPreparedPhotos(step.target, photos, &over);
+    if (over)
+        overLimit_ = true;
     if (progress_ != nullptr) {
         progress_->setValue(done_);
         progress_->setLabelText(tr("Adding photos: %1 of %2").arg(done_).arg(total_));
     }
-    if (stop && current_ < steps_.size() && steps_[current_].started)
+    if (over) {
+        settle(true);
+        return;
+    }
+    if (step.next >= int(step.files.size())) {
+        endStep(step);
+        ++current_;
+    }
+}
+
+void PhotoImport::settle(bool stopped)
+{
+    if (stopped && current_ < steps_.size() && steps_[current_].started)
         endStep(steps_[current_]);
-    if (stop || current_ >= steps_.size())
-        finish();
+    finish();
 }
 
 void PhotoImport::finish()

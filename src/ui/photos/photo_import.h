@@ -5,6 +5,8 @@
 // one undo step. Folders become slideshows named after them; the photo that takes the size
 // estimate over the hard limit is taken out again and the run stops with a message.
 
+#include "model/photo_item.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -60,6 +62,10 @@ private:
     };
     void start(std::vector<Step> steps);
     void tick();
+    // A batch of files read on a worker: the photos that are pictures, of so many files.
+    void batchRead(const std::vector<PhotoItem>& photos, int files);
+    // Ends the run; a slideshow begun for a folder is finished (or removed when empty).
+    void settle(bool stopped);
     bool beginStep(Step& step);
     void endStep(Step& step);
     void finish();
@@ -74,6 +80,7 @@ private:
     int total_ = 0;
     int batch_ = 8;
     bool running_ = false;
+    bool reading_ = false;
     bool overLimit_ = false;
 };
 
