@@ -39,6 +39,8 @@ struct FontDescription {
     unsigned char quality = 0;
     unsigned char pitchAndFamily = 0;
     std::string faceName = "Arial"; // at most 31 characters
+
+    bool operator==(const FontDescription&) const = default;
 };
 
 // A text placed on the photo; the box is in display pixels of the editor's canvas.
@@ -56,6 +58,8 @@ struct TextOverlay {
     int italic = 0; // 0 or 1
     int colour = 0; // 0x00BBGGRR
     FontDescription font;
+
+    bool operator==(const TextOverlay&) const = default;
 };
 
 // A decoration picture placed on the photo.
@@ -65,6 +69,8 @@ struct ImageOverlay {
     int y = 0;
     int cx = 0;
     int cy = 0;
+
+    bool operator==(const ImageOverlay&) const = default;
 };
 
 // A crop rectangle by its upper-left and lower-right corners.
@@ -72,9 +78,12 @@ struct CropEdit {
     struct Point {
         int x = 0;
         int y = 0;
+        bool operator==(const Point&) const = default;
     };
     Point upleft;
     Point downright;
+
+    bool operator==(const CropEdit&) const = default;
 };
 
 // One entry of a photo's edit list: its kind and, for texts, decorations and crops, the payload.
@@ -97,6 +106,8 @@ struct PhotoEdit {
     const TextOverlay* textOverlay() const { return std::get_if<TextOverlay>(&payload); }
     const ImageOverlay* imageOverlay() const { return std::get_if<ImageOverlay>(&payload); }
     const CropEdit* cropEdit() const { return std::get_if<CropEdit>(&payload); }
+
+    bool operator==(const PhotoEdit&) const = default;
 };
 
 } // namespace pictavo

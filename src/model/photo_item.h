@@ -116,6 +116,9 @@ struct PhotoItem {
     // Writes a cover picture as a BMP file; a failure is logged. False when it cannot be written.
     static bool writeCover(const QImage& picture, const std::string& outputPath);
 
+    // Every field equal, the identity included.
+    bool operator==(const PhotoItem&) const = default;
+
     // Sets startSeconds and startText.
     void setStartSeconds(int seconds);
 

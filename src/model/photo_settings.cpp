@@ -31,6 +31,18 @@ void PhotoEffect::setTransition(const TransitionSettings* settings)
     transition = settings ? settings->clone() : TransitionSettings::createDefault(kTransitionAlpha);
 }
 
+bool PhotoEffect::operator==(const PhotoEffect& other) const
+{
+    const bool sameTransition = transition == nullptr || other.transition == nullptr
+                                    ? transition == other.transition
+                                    : transition->type() == other.transition->type() &&
+                                          transition->first() == other.transition->first() &&
+                                          transition->second() == other.transition->second();
+    return sameTransition && transitionSeconds == other.transitionSeconds &&
+           imageEffectId == other.imageEffectId && displaySeconds == other.displaySeconds &&
+           imageEffectMode == other.imageEffectMode;
+}
+
 TransitionType PhotoEffect::transitionType() const
 {
     return transition ? transition->type() : kTransitionAlpha;

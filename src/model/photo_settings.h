@@ -44,6 +44,9 @@ struct PhotoEffect {
     // Replaces the transition with an exact copy of the given one (null becomes Alpha).
     void setTransition(const TransitionSettings* settings);
     TransitionType transitionType() const;
+
+    // Equal values: the same transition type and parameters, lengths and motion.
+    bool operator==(const PhotoEffect& other) const;
 };
 
 // The settings of a photo (and the project's defaults for new photos).
@@ -60,6 +63,8 @@ struct PhotoSettings {
     // and the transition is a new value made from the source's (a Random source resolves to a
     // concrete type of its own). workingPathField is kept.
     void copyFrom(const PhotoSettings& source);
+
+    bool operator==(const PhotoSettings&) const = default;
 };
 
 } // namespace pictavo

@@ -356,17 +356,19 @@ int ProjectSession::moveSlideshow(int index, bool up)
 
 // ---- photos and music ---------------------------------------------------------------------
 
-void ProjectSession::restoreSlideshow(ItemId slideshow, const SlideshowState& state,
+void ProjectSession::restoreSlideshow(ItemId slideshow,
+                                      const std::shared_ptr<const SlideshowState>& state,
                                       bool musicChange)
 {
     const int at = indexOf(slideshow);
     if (at < 0)
         return;
+    lastStates_[slideshow] = state;
     Slideshow& target = *project_.slideshow(at);
     const int oldCover = target.coverIndex();
     const ItemId oldCoverPhoto = target.coverPhoto() ? target.coverPhoto()->id : 0;
     const std::string oldCoverPath = target.coverPhoto() ? target.coverPhoto()->workingPath : "";
-    state.restoreInto(target);
+    state->restoreInto(target);
     project_.setModified(true);
     project_.refreshSizeEstimate();
     const PhotoItem* cover = target.coverPhoto();
@@ -392,7 +394,9 @@ void ProjectSession::recordSlideshowChange(int slideshow, const QString& text, A
     Slideshow* target = project_.slideshow(slideshow);
     if (target == nullptr)
         return;
-    auto before = std::make_shared<SlideshowState>(SlideshowState::of(*target));
+    // Photos that stayed as they were share their copies with the state recorded last.
+    const std::shared_ptr<const SlideshowState> last = lastStates_[target->id()].lock();
+    auto before = std::make_shared<const SlideshowState>(SlideshowState::of(*target, last.get()));
     const PhotoItem* coverBefore = target->coverPhoto();
     const ItemId coverPhoto = coverBefore ? coverBefore->id : 0;
     const std::string coverPath = coverBefore ? coverBefore->workingPath : std::string();
@@ -406,14 +410,15 @@ void ProjectSession::recordSlideshowChange(int slideshow, const QString& text, A
         coverFollows && cover != nullptr &&
         (cover->id != coverPhoto || cover->workingPath != coverPath))
         remakeCover(slideshow);
-    auto after = std::make_shared<SlideshowState>(SlideshowState::of(*target));
+    auto after = std::make_shared<const SlideshowState>(SlideshowState::of(*target, before.get()));
+    lastStates_[target->id()] = after;
     push(
         text,
         [this, id = target->id(), before, musicChange] {
-            restoreSlideshow(id, *before, musicChange);
+            restoreSlideshow(id, before, musicChange);
         },
         [this, id = target->id(), after, musicChange] {
-            restoreSlideshow(id, *after, musicChange);
+            restoreSlideshow(id, after, musicChange);
         });
     afterChange();
 }
@@ -559,9 +564,8 @@ void ProjectSession::sortPhotos(int slideshow, PhotoOrder order)
 {
     recordSlideshowChange(slideshow, tr("Arrange photos"), [&](Slideshow& target) {
         SlideshowState state = SlideshowState::of(target);
-        std::stable_sort(
-            state.photos.begin(), state.photos.end(),
-            [order](const PhotoItem& a, const PhotoItem& b) { return inOrder(a, b, order); });
+        std::stable_sort(state.photos.begin(), state.photos.end(),
+                         [order](const auto& a, const auto& b) { return inOrder(*a, *b, order); });
         state.restoreInto(target);
         project_.setModified(true);
         return true;
@@ -1003,15 +1007,23 @@ int ProjectSession::applySettings(const QString& text, const Preferences& prefer
     struct ProjectState {
         Preferences preferences;
         PhotoSettings defaults;
-        std::map<ItemId, SlideshowState> slideshows;
+        std::map<ItemId, std::shared_ptr<const SlideshowState>> slideshows;
     };
-    auto capture = [this] {
+    // Photos that stay as they were share their copies with the state recorded last.
+    auto capture = [this](const ProjectState* sharing) {
         auto state = std::make_shared<ProjectState>();
         state->preferences = project_.preferences();
         state->defaults = project_.defaults();
-        for (int i = 0; i < project_.slideshowCount(); ++i)
-            state->slideshows.emplace(project_.slideshow(i)->id(),
-                                      SlideshowState::of(*project_.slideshow(i)));
+        for (int i = 0; i < project_.slideshowCount(); ++i) {
+            const Slideshow& show = *project_.slideshow(i);
+            std::shared_ptr<const SlideshowState> shared = lastStates_[show.id()].lock();
+            if (sharing != nullptr && sharing->slideshows.count(show.id()) != 0)
+                shared = sharing->slideshows.at(show.id());
+            auto taken =
+                std::make_shared<const SlideshowState>(SlideshowState::of(show, shared.get()));
+            lastStates_[show.id()] = taken;
+            state->slideshows.emplace(show.id(), std::move(taken));
+        }
         return state;
     };
     auto restore = [this](const ProjectState& state) {
@@ -1020,7 +1032,8 @@ int ProjectSession::applySettings(const QString& text, const Preferences& prefer
         for (const auto& [slideshow, photos] : state.slideshows) {
             const int at = indexOf(slideshow);
             if (at >= 0)
-                photos.restoreInto(*project_.slideshow(at));
+                photos->restoreInto(*project_.slideshow(at));
+            lastStates_[slideshow] = photos;
         }
         project_.setModified(true);
         project_.setRefreshNeeded(true);
@@ -1028,7 +1041,7 @@ int ProjectSession::applySettings(const QString& text, const Preferences& prefer
         emit projectReset();
         afterChange();
     };
-    auto before = capture();
+    auto before = capture(nullptr);
     project_.preferences() = preferences;
     project_.defaults() = defaults;
     project_.applyDefaultsToAllPhotos();
@@ -1042,7 +1055,7 @@ int ProjectSession::applySettings(const QString& text, const Preferences& prefer
     if (before->preferences.aspectRatio != preferences.aspectRatio ||
         before->defaults.videoStandard != defaults.videoStandard)
         project_.setRefreshNeeded(true);
-    auto after = capture();
+    auto after = capture(before.get());
     push(
         text, [restore, before] { restore(*before); }, [restore, after] { restore(*after); });
     emit projectReset();

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 #include <memory>
 #include <string>
@@ -210,7 +211,8 @@ private:
     // would take the project over the size limit.
     int applySettings(const QString& text, const Preferences& preferences, PhotoSettings defaults,
                       const int* fallbackDisplaySeconds);
-    void restoreSlideshow(ItemId slideshow, const SlideshowState& state, bool musicChange);
+    void restoreSlideshow(ItemId slideshow, const std::shared_ptr<const SlideshowState>& state,
+                          bool musicChange);
     // Pushes a done action; undo and redo also give back the current slideshow of their side.
     void push(const QString& text, std::function<void()> undo, std::function<void()> redo);
     int indexOf(ItemId slideshow) const { return project_.indexOfSlideshow(slideshow); }
@@ -243,6 +245,9 @@ private:
     QThreadPool turnPool_;
     QThreadPool coverPool_;
     bool commandsLocked_ = false;
+    // The state each slideshow was last recorded or restored in: the next step shares the
+    // copies of the photos that did not change.
+    std::map<ItemId, std::weak_ptr<const SlideshowState>> lastStates_;
     int musicProbes_ = 0;
 };
 
