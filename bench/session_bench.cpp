@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -58,8 +59,16 @@ private:
 void runEventsWhile(const std::function<bool()>& busy)
 {
     while (busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
+}
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 long residentKb()
@@ -84,6 +93,7 @@ void BM_TurnFiftyCameraPhotosAndUndo(benchmark::State& state)
     double turnStall = 0;
     double undoStall = 0;
     double seconds = 0;
+    double windowCpu = 0;
     for (auto _ : state) {
         ProjectSession session;
         session.startUp(app.path().toStdString(), writable.path().toStdString());
@@ -94,9 +104,11 @@ void BM_TurnFiftyCameraPhotosAndUndo(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         probe.start();
+        const double cpuBefore = threadCpuMs();
         session.rotatePhotos(0, session.allPhotos(0), true);
         runEventsWhile([&] { return session.turnsRunning(); });
         turnStall = std::max(turnStall, probe.stop());
+        windowCpu = threadCpuMs() - cpuBefore;
         seconds = clock.elapsed() / 1000.0;
         probe.start();
         session.undo();
@@ -107,6 +119,8 @@ void BM_TurnFiftyCameraPhotosAndUndo(benchmark::State& state)
     state.counters["turn_stall_ms"] = turnStall;
     state.counters["undo_stall_ms"] = undoStall;
     state.counters["turn_seconds"] = seconds;
+    // The window thread's own work during the turn (events, the probe, the step that lands).
+    state.counters["window_cpu_ms"] = windowCpu;
 }
 BENCHMARK(BM_TurnFiftyCameraPhotosAndUndo)->Iterations(1)->Unit(benchmark::kSecond);
 

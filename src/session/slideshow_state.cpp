@@ -7,6 +7,22 @@
 
 namespace pictavo {
 
+namespace {
+
+// Equal photos, apart from where they start: the start is made afresh from the durations when a
+// state is given back, so a photo that only moved in time keeps the copy it has.
+bool sameApartFromStart(const PhotoItem& kept, const PhotoItem& live)
+{
+    if (kept.startSeconds == live.startSeconds && kept.startText == live.startText)
+        return kept == live;
+    PhotoItem moved = live;
+    moved.startSeconds = kept.startSeconds;
+    moved.startText = kept.startText;
+    return kept == moved;
+}
+
+} // namespace
+
 SlideshowState SlideshowState::of(const Slideshow& slideshow, const SlideshowState* sharing)
 {
     std::unordered_map<ItemId, const std::shared_ptr<const PhotoItem>*> shared;
@@ -18,7 +34,7 @@ SlideshowState SlideshowState::of(const Slideshow& slideshow, const SlideshowSta
     for (int i = 0; i < slideshow.photoCount(); ++i) {
         const PhotoItem& photo = *slideshow.photo(i);
         const auto found = shared.find(photo.id);
-        if (found != shared.end() && **found->second == photo)
+        if (found != shared.end() && sameApartFromStart(**found->second, photo))
             state.photos.push_back(*found->second);
         else
             state.photos.push_back(std::make_shared<const PhotoItem>(photo));

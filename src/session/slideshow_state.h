@@ -1,7 +1,8 @@
 #pragma once
 
-// What an undoable command keeps of a slideshow: its photos (every field, as copies), its music
-// list and its cover index. Giving the state back restores exactly that and re-times. States
+// What an undoable command keeps of a slideshow: its photos (every field, as copies; the starts
+// are made afresh from the durations when the state is given back), its music list and its
+// cover index. Giving the state back restores exactly that and re-times. States
 // share the copies of photos that are equal, so that a history of steps that each change a few
 // photos holds each unchanged photo once.
 
