@@ -5,6 +5,7 @@
 #include "core/notifier.h"
 #include "effects/transition_settings.h"
 #include "model_fixtures.h"
+#include "project_text.h"
 #include "session/project_session.h"
 #include "support/temp_dir.h"
 
@@ -24,31 +25,9 @@ using pictavo::test::TempDir;
 
 namespace {
 
-// Everything the project holds that a user can see or a video shows, photos named by identity.
 std::string stateOf(const Project& project)
 {
-    std::ostringstream out;
-    out << "frames=" << project.totalFrames() << " size=" << project.estimatedSizeMB()
-        << " defaults=" << project.defaults().effect.displaySeconds << "/"
-        << project.defaults().effect.transitionSeconds
-        << " loop=" << project.preferences().loopAudio << "\n";
-    for (int s = 0; s < project.slideshowCount(); ++s) {
-        const Slideshow& show = *project.slideshow(s);
-        out << "#" << show.id() << " [" << show.index() << "] " << show.name()
-            << " cover=" << show.coverIndex() << " frames=" << show.totalFrames() << "\n";
-        for (int p = 0; p < show.photoCount(); ++p) {
-            const PhotoItem& photo = *show.photo(p);
-            const PhotoEffect& effect = photo.settings.effect;
-            out << "  #" << photo.id << " " << photo.workingPath << " start=" << photo.startSeconds
-                << " t=" << effect.transitionType() << ":" << effect.transition->first() << ":"
-                << effect.transition->second() << " ts=" << effect.transitionSeconds
-                << " ds=" << effect.displaySeconds << " m=" << effect.imageEffectId << "/"
-                << effect.imageEffectMode << " edits=" << photo.edits.size() << "\n";
-        }
-        for (const AudioTrack& track : show.music())
-            out << "  music " << track.name << " @" << track.startSeconds << "\n";
-    }
-    return out.str();
+    return test::projectText(project);
 }
 
 class CommandSequence : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "core/notifier.h"
 #include "effects/transition_settings.h"
 #include "model_fixtures.h"
+#include "project_text.h"
 #include "session/project_session.h"
 #include "support/temp_dir.h"
 
@@ -18,32 +19,9 @@ using pictavo::test::TempDir;
 
 namespace {
 
-// Everything a user can see of the project, as text: compared before and after undo/redo.
 std::string describe(const Project& project)
 {
-    std::ostringstream out;
-    out << "current=" << project.currentSlideshow() << " frames=" << project.totalFrames()
-        << " size=" << project.estimatedSizeMB()
-        << " defaults=" << project.defaults().effect.displaySeconds << "/"
-        << project.defaults().effect.transitionSeconds << "/"
-        << project.defaults().effect.imageEffectMode << "\n";
-    for (int s = 0; s < project.slideshowCount(); ++s) {
-        const Slideshow& show = *project.slideshow(s);
-        out << "[" << show.index() << "] " << show.name() << " cover=" << show.coverIndex()
-            << " frames=" << show.totalFrames() << " yuv=" << show.yuvPath() << "\n";
-        for (int p = 0; p < show.photoCount(); ++p) {
-            const PhotoItem& photo = *show.photo(p);
-            const PhotoEffect& effect = photo.settings.effect;
-            out << "  " << photo.workingPath << " start=" << photo.startSeconds
-                << " t=" << effect.transitionType() << ":" << effect.transition->first() << ":"
-                << effect.transition->second() << " ts=" << effect.transitionSeconds
-                << " ds=" << effect.displaySeconds << " m=" << effect.imageEffectId << "/"
-                << effect.imageEffectMode << " edits=" << photo.edits.size() << "\n";
-        }
-        for (const AudioTrack& track : show.music())
-            out << "  music " << track.name << " @" << track.startSeconds << "\n";
-    }
-    return out.str();
+    return test::projectText(project);
 }
 
 class SessionTest : public ::testing::Test {
