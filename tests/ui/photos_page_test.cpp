@@ -473,6 +473,26 @@ private slots:
             QCOMPARE(view->verticalScrollBar()->value(), scrolled);
             QCOMPARE(reset.count(), 0);
         }
+        // Undo and redo give the list back whole: the selection, the current item and the photo
+        // at the top of the view stay.
+        for (PhotosPage::ViewMode mode :
+             {PhotosPage::ViewMode::Thumbnails, PhotosPage::ViewMode::Details}) {
+            page_->setViewMode(mode);
+            QAbstractItemView* view = mode == PhotosPage::ViewMode::Thumbnails
+                                          ? static_cast<QAbstractItemView*>(page_->thumbnailView())
+                                          : page_->detailView();
+            page_->selectPhotos({31});
+            view->scrollToBottom();
+            QCoreApplication::processEvents();
+            const int scrolled = view->verticalScrollBar()->value();
+            session_->setDisplaySeconds(0, {20}, 5);
+            session_->undo();
+            session_->redo();
+            QCoreApplication::processEvents();
+            QCOMPARE(page_->selectedPhotos(), std::vector<int>({31}));
+            QCOMPARE(view->currentIndex().row(), 31);
+            QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+        }
         // The changed values are shown, and the turned photo's new picture.
         QCOMPARE(page_->detailView()->topLevelItem(30)->text(4), QStringLiteral("7sec."));
         page_->setViewMode(PhotosPage::ViewMode::Thumbnails);

@@ -306,12 +306,40 @@ void PhotosPage::photosChanged(int slideshow)
 {
     if (slideshow != session().currentSlideshow())
         return;
-    // The selection follows its photos to their new rows.
+    // The selection follows its photos to their new rows; the photo at the top of the view
+    // stays there.
     const std::vector<ItemId> selected = selectedPhotoIds();
+    const ItemId top = topPhoto();
     model_->reload();
     refreshDetails();
     selectPhotoIds(selected);
+    scrollToTop(top);
     updateCommands();
+}
+
+ItemId PhotosPage::topPhoto() const
+{
+    if (viewMode_ == ViewMode::Thumbnails) {
+        // The middle of the first cell of the grid.
+        const QSize grid = thumbnails_->gridSize();
+        return model_->photoAt(
+            thumbnails_->indexAt(QPoint(grid.width() / 2, grid.height() / 2)).row());
+    }
+    const QTreeWidgetItem* item = details_->itemAt(QPoint(4, 4));
+    return item != nullptr ? item->data(0, kPhotoIdRole).toULongLong() : 0;
+}
+
+void PhotosPage::scrollToTop(ItemId photo)
+{
+    const Slideshow* show = session().project().slideshow(session().currentSlideshow());
+    const int row = show != nullptr && photo != 0 ? show->indexOfPhoto(photo) : -1;
+    if (row < 0)
+        return;
+    if (viewMode_ == ViewMode::Thumbnails) {
+        thumbnails_->doItemsLayout(); // the rows are laid out in batches after a rebuild
+        thumbnails_->scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
+    } else if (QTreeWidgetItem* item = details_->topLevelItem(row))
+        details_->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void PhotosPage::photoRowsChanged(int slideshow, const QList<int>& rows)
@@ -339,11 +367,15 @@ void PhotosPage::showCurrentSlideshow()
 {
     // Shown again (an undo names the current slideshow anew): the selection stays on its photos.
     std::vector<ItemId> selected;
-    if (model_->slideshow() == session().currentSlideshow())
+    ItemId top = 0;
+    if (model_->slideshow() == session().currentSlideshow()) {
         selected = selectedPhotoIds();
+        top = topPhoto();
+    }
     model_->setSlideshow(session().currentSlideshow());
     refreshDetails();
     selectPhotoIds(selected);
+    scrollToTop(top);
     updateCommands();
 }
 

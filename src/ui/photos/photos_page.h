@@ -70,6 +70,9 @@ public:
     // none behind.
     std::vector<ItemId> selectedPhotoIds() const;
     void selectPhotoIds(const std::vector<ItemId>& photos);
+    // The photo shown at the top of the view, and scrolling a photo back there.
+    ItemId topPhoto() const;
+    void scrollToTop(ItemId photo);
     bool busy() const;
 
     // The folder chooser of "Import Images From Folder" (the dialog by default; tests replace
