@@ -1126,6 +1126,7 @@ void ProjectSession::applyProfileChoices(
     // The frame rate decides the TV system of every photo, and with it the durations.
     project_.applyProfileFrameRate();
     project_.applyVideoStandardToAllPhotos();
+    project_.refreshSizeEstimate();
     for (int i = 0; i < project_.slideshowCount(); ++i)
         emit timingChanged(i);
     afterChange();

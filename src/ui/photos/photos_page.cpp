@@ -448,7 +448,7 @@ void PhotosPage::projectReplaced()
 
 void PhotosPage::refreshTotalDuration()
 {
-    session().project().refreshSizeEstimate();
+    // The session keeps the total fresh after every change.
     duration_->setText(durationText(session().project().totalSeconds()));
 }
 
