@@ -210,19 +210,13 @@ void PhotoImport::batchRead(const std::vector<PhotoItem>& photos, int files)
     reading_ = false;
     if (!running_ || current_ >= steps_.size())
         return;
-    timer_.start();
     Step& step = steps_[current_];
     done_ += files;
     bool over = false;
     if (!photos.empty())
         session_.addPreparedPhotos(step.target, photos, &over);
-    if (over)
-        overLimit_ = true;
-    if (progress_ != nullptr) {
-        progress_->setValue(done_);
-        progress_->setLabelText(tr("Adding photos: %1 of %2").arg(done_).arg(total_));
-    }
     if (over) {
+        overLimit_ = true;
         settle(true);
         return;
     }
@@ -230,6 +224,13 @@ void PhotoImport::batchRead(const std::vector<PhotoItem>& photos, int files)
         endStep(step);
         ++current_;
     }
+    // A modal progress dialog lets events run while it is set; the next batch starts only after.
+    if (progress_ != nullptr) {
+        progress_->setValue(done_);
+        progress_->setLabelText(tr("Adding photos: %1 of %2").arg(done_).arg(total_));
+    }
+    if (running_)
+        timer_.start();
 }
 
 void PhotoImport::settle(bool stopped)
