@@ -2,6 +2,7 @@
 
 #include "xtomp2.h"
 
+#include "av_log_route.h"
 #include "mp2_conversion.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 // that is loaded and unloaded for every call outlives the unloading.
 std::mutex errorMutex;
 std::string lastError;
+// FFmpeg gets its own log callback back when the library is unloaded.
+pictavo::avlog::RouteReset logReset;
 
 int finish(int result, const std::string& error)
 {
@@ -58,6 +61,11 @@ XTOMP2_API int xToMp2LastError(char* buffer, int size)
         buffer[copied] = '\0';
     }
     return static_cast<int>(std::min<size_t>(lastError.size(), INT32_MAX));
+}
+
+XTOMP2_API void xToMp2SetLog(XToMp2LogFunction writeLine)
+{
+    pictavo::avlog::routeTo(writeLine);
 }
 
 } // extern "C"

@@ -60,10 +60,17 @@ XTOMP2_API int GetFileTimeLength(const char* path);
  * only returns the length. */
 XTOMP2_API int xToMp2LastError(char* buffer, int size);
 
+/* Where FFmpeg's warnings and errors go while the library decodes and encodes: one line at a
+ * time (without a newline) to `writeLine`, from any thread. Null sends them to standard error
+ * again. */
+typedef void (*XToMp2LogFunction)(const char* line);
+XTOMP2_API void xToMp2SetLog(XToMp2LogFunction writeLine);
+
 /* Entry point types for dlsym. */
 typedef int (*XToMp2Function)(const char*, const char*, const XToMp2StopHandle*);
 typedef int (*GetFileTimeLengthFunction)(const char*);
 typedef int (*XToMp2LastErrorFunction)(char*, int);
+typedef void (*XToMp2SetLogFunction)(XToMp2LogFunction);
 
 #ifdef __cplusplus
 }

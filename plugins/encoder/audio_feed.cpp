@@ -1,5 +1,7 @@
 #include "audio_feed.h"
 
+#include "av_log_route.h"
+
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -106,16 +108,16 @@ int AudioFeed::decodeMore(std::string& error)
         if (ret != AVERROR(EAGAIN) || decoderDrained_) {
             // The end of the music, or a decoder that cannot go on: silence from here.
             if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
-                std::fprintf(stderr, "BrenwickEncoder: audio decoding stopped early: %s\n",
-                             avErrorText(ret).c_str());
+                avlog::note("BrenwickEncoder",
+                            ("audio decoding stopped early: " + avErrorText(ret)).c_str());
             sourceDone_ = true;
             return drainResampler(error);
         }
         ret = av_read_frame(input_.get(), packet_.get());
         if (ret < 0) {
             if (ret != AVERROR_EOF)
-                std::fprintf(stderr, "BrenwickEncoder: audio file read stopped early: %s\n",
-                             avErrorText(ret).c_str());
+                avlog::note("BrenwickEncoder",
+                            ("audio file read stopped early: " + avErrorText(ret)).c_str());
             avcodec_send_packet(decoder_.get(), nullptr);
             decoderDrained_ = true;
             continue;

@@ -28,7 +28,9 @@ enum BrenwickEncoderResult {
 
 // Opens the output file and its encoders.
 //  width, height      frame size in pixels (even, positive)
-//  outputPath         the video file to write; its extension chooses the container
+//  outputPath         the video file to write; its extension chooses the container (a name
+//                     ending in ".part", a file written under a temporary name, is taken by the
+//                     extension before that: ".Show.mpg.part" is an MPEG program stream)
 //  yuvPath            unused (kept for the caller's argument order)
 //  audioPath          music to put under the video; missing or unreadable gives silence
 //  audioCodec         e.g. "mp2", "libfaac", "libmp3lame", "ac3"
@@ -57,8 +59,22 @@ BRENWICK_ENCODER_EXPORT int EncOneFrame(const unsigned char* yuvFrame);
 // whole file was written.
 BRENWICK_ENCODER_EXPORT int closeEncoder(void);
 
+// Finishes the file at once after a stop: frames still queued and those the codec holds for
+// its look-ahead are dropped rather than encoded, so the file plays up to the last picture
+// written. 0 when the file was written.
+BRENWICK_ENCODER_EXPORT int closeEncoderNow(void);
+
 // The text of the last failure ("" when none), valid until the next call into the library.
 BRENWICK_ENCODER_EXPORT const char* encoderLastError(void);
+
+// The system's error number (errno: ENOSPC, EACCES, ENOENT ...) of the last failure when the
+// output file could not be created or written; 0 otherwise.
+BRENWICK_ENCODER_EXPORT int encoderLastErrorNumber(void);
+
+// Where the library's notes and FFmpeg's warnings and errors go: one line at a time (without a
+// newline) to `writeLine`, from any thread. Null sends them to standard error again.
+typedef void (*EncoderLogFunction)(const char* line);
+BRENWICK_ENCODER_EXPORT void encoderSetLog(EncoderLogFunction writeLine);
 
 typedef int (*InitEncoderFunction)(int, int, const char*, const char*, const char*, const char*,
                                    const char*, const char*, const char*, const char*, const char*,
@@ -66,6 +82,8 @@ typedef int (*InitEncoderFunction)(int, int, const char*, const char*, const cha
 typedef int (*EncOneFrameFunction)(const unsigned char*);
 typedef int (*CloseEncoderFunction)(void);
 typedef const char* (*EncoderLastErrorFunction)(void);
+typedef int (*EncoderLastErrorNumberFunction)(void);
+typedef void (*EncoderSetLogFunction)(EncoderLogFunction);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // The exported C entry points of BrenwickEncoder.so. One file is open at a time; the calls
 // come from one thread (the production run), the lock only guards against misuse.
 
+#include "av_log_route.h"
 #include "brenwick_encoder.h"
 #include "encoder_session.h"
 #include "encoder_settings.h"
@@ -19,9 +20,17 @@ using pictavo::encoder::EncoderSettings;
 
 std::mutex gMutex;
 std::string gLastError;
+int gLastErrorNumber = 0;
+// FFmpeg gets its own log callback back when the library is unloaded, after the session below.
+pictavo::avlog::RouteReset gLogReset;
 // Declared after the texts so that a file still open when the library is unloaded is
 // finished first.
 std::unique_ptr<EncoderSession> gSession;
+
+void note(const std::string& text)
+{
+    pictavo::avlog::note("BrenwickEncoder", text.c_str());
+}
 
 // Nothing may leave the library as an exception: a failed allocation becomes a result code.
 template <typename Body> int guarded(Body body)
@@ -33,16 +42,39 @@ template <typename Body> int guarded(Body body)
             gLastError = e.what();
         } catch (...) {
         }
-        std::fprintf(stderr, "BrenwickEncoder: %s\n", e.what());
+        gLastErrorNumber = 0;
+        pictavo::avlog::note("BrenwickEncoder", e.what());
         return kEncoderEncodeFailed;
     }
 }
 
-int report(int code, const std::string& text)
+int report(int code, const std::string& text, int errorNumber = 0)
 {
     gLastError = text;
-    std::fprintf(stderr, "BrenwickEncoder: %s\n", text.c_str());
+    gLastErrorNumber = errorNumber;
+    note(text);
     return code;
+}
+
+void clearError()
+{
+    gLastError.clear();
+    gLastErrorNumber = 0;
+}
+
+// Finishes the open file, draining the encoders or not, and reports the outcome.
+int closeSession(bool drain)
+{
+    if (!gSession)
+        return report(kEncoderNotOpen, "closeEncoder: no video file is open");
+    std::string error;
+    const int result = gSession->finish(error, drain);
+    const int errorNumber = gSession->failureErrorNumber();
+    gSession.reset();
+    if (result != kEncoderOk)
+        return report(result, error, errorNumber);
+    clearError();
+    return int(kEncoderOk);
 }
 
 } // namespace
@@ -56,14 +88,14 @@ int initEncoder(int width, int height, const char* outputPath, const char* /*yuv
 {
     std::lock_guard lock(gMutex);
     return guarded([&] {
-        gLastError.clear();
+        clearError();
         if (gSession) {
             // A file nobody closed: finish it so that it stays playable.
             std::string error;
-            const int result = gSession->finish(error);
+            const int result = gSession->finish(error, true);
             gSession.reset();
             if (result != kEncoderOk)
-                std::fprintf(stderr, "BrenwickEncoder: %s\n", error.c_str());
+                note(error);
         }
 
         EncoderArguments arguments;
@@ -85,9 +117,10 @@ int initEncoder(int width, int height, const char* outputPath, const char* /*yuv
         int result = pictavo::encoder::resolveSettings(arguments, settings, error);
         if (result != kEncoderOk)
             return report(result, error);
-        result = EncoderSession::open(settings, gSession, error);
+        int errorNumber = 0;
+        result = EncoderSession::open(settings, gSession, error, errorNumber);
         if (result != kEncoderOk)
-            return report(result, error);
+            return report(result, error, errorNumber);
         return int(kEncoderOk);
     });
 }
@@ -103,8 +136,8 @@ int EncOneFrame(const unsigned char* yuvFrame)
         std::string error;
         const int result = gSession->submit(yuvFrame, error);
         if (result != kEncoderOk)
-            return report(result, error);
-        gLastError.clear();
+            return report(result, error, gSession->failureErrorNumber());
+        clearError();
         return int(kEncoderOk);
     });
 }
@@ -112,23 +145,31 @@ int EncOneFrame(const unsigned char* yuvFrame)
 int closeEncoder(void)
 {
     std::lock_guard lock(gMutex);
-    return guarded([&] {
-        if (!gSession)
-            return report(kEncoderNotOpen, "closeEncoder: no video file is open");
-        std::string error;
-        const int result = gSession->finish(error);
-        gSession.reset();
-        if (result != kEncoderOk)
-            return report(result, error);
-        gLastError.clear();
-        return int(kEncoderOk);
-    });
+    return guarded([] { return closeSession(true); });
+}
+
+int closeEncoderNow(void)
+{
+    std::lock_guard lock(gMutex);
+    return guarded([] { return closeSession(false); });
 }
 
 const char* encoderLastError(void)
 {
     std::lock_guard lock(gMutex);
     return gLastError.c_str();
+}
+
+int encoderLastErrorNumber(void)
+{
+    std::lock_guard lock(gMutex);
+    return gLastErrorNumber;
+}
+
+void encoderSetLog(EncoderLogFunction writeLine)
+{
+    std::lock_guard lock(gMutex);
+    pictavo::avlog::routeTo(writeLine);
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "encoder_session.h"
 
+#include "av_log_route.h"
 #include "brenwick_encoder.h"
 
 extern "C" {
@@ -113,7 +114,13 @@ std::string rateText(AVRational rate)
 
 void logLine(const std::string& text)
 {
-    std::fprintf(stderr, "BrenwickEncoder: %s\n", text.c_str());
+    avlog::note("BrenwickEncoder", text.c_str());
+}
+
+// The system's error number behind an FFmpeg error code (0 when it is one of FFmpeg's own).
+int systemErrorOf(int averror)
+{
+    return averror < 0 && averror > -4096 ? -averror : 0;
 }
 
 } // namespace
@@ -130,8 +137,16 @@ EncoderSession::~EncoderSession()
     }
 }
 
+int EncoderSession::outputFailed(int averror, const std::string& text, std::string& error)
+{
+    error = text + ": " + avErrorText(averror);
+    writeErrorNumber_ = systemErrorOf(averror);
+    failureErrorNumber_ = writeErrorNumber_;
+    return kEncoderOutputFailed;
+}
+
 int EncoderSession::open(const EncoderSettings& settings, std::unique_ptr<EncoderSession>& session,
-                         std::string& error)
+                         std::string& error, int& errorNumber)
 {
     auto s = std::make_unique<EncoderSession>(settings);
     AVFormatContext* raw = nullptr;
@@ -163,6 +178,7 @@ int EncoderSession::open(const EncoderSettings& settings, std::unique_ptr<Encode
     if (result == kEncoderOk)
         result = s->openFile(error);
     if (result != kEncoderOk) {
+        errorNumber = s->failureErrorNumber_;
         s->finished_ = true;
         return result;
     }
@@ -343,10 +359,8 @@ int EncoderSession::openFile(std::string& error)
     const EncoderSettings& st = settings_;
     AVFormatContext* out = output_.get();
     int ret = avio_open(&out->pb, localFile(st.outputPath).c_str(), AVIO_FLAG_WRITE);
-    if (ret < 0) {
-        error = "cannot create the file " + st.outputPath + ": " + avErrorText(ret);
-        return kEncoderOutputFailed;
-    }
+    if (ret < 0)
+        return outputFailed(ret, "cannot create the file " + st.outputPath, error);
     AVDictionary* options = nullptr;
     if (st.disc == DiscTarget::Dvd) {
         av_dict_set(&options, "muxrate", "10080000", 0);
@@ -360,12 +374,13 @@ int EncoderSession::openFile(std::string& error)
     ret = avformat_write_header(out, &options);
     av_dict_free(&options);
     if (ret < 0) {
-        const bool writeFailed = out->pb && out->pb->error < 0;
-        error = (writeFailed ? "cannot write the file " : "cannot start the file ") +
-                st.outputPath + ": " + avErrorText(ret);
+        const int writeError = out->pb ? out->pb->error : 0;
         avio_closep(&out->pb);
         std::remove(st.outputPath.c_str()); // the file we just created, without a header
-        return writeFailed ? kEncoderOutputFailed : kEncoderCodecRefused;
+        if (writeError < 0)
+            return outputFailed(writeError, "cannot write the file " + st.outputPath, error);
+        error = "cannot start the file " + st.outputPath + ": " + avErrorText(ret);
+        return kEncoderCodecRefused;
     }
     headerWritten_ = true;
     return kEncoderOk;
@@ -463,8 +478,15 @@ void EncoderSession::fail(int code, const std::string& text)
     if (!failure_) {
         failure_ = code;
         failureText_ = text;
+        failureErrorNumber_ = code == kEncoderOutputFailed ? writeErrorNumber_.load() : 0;
     }
     changed_.notify_all();
+}
+
+int EncoderSession::failureErrorNumber()
+{
+    std::lock_guard lock(mutex_);
+    return failureErrorNumber_;
 }
 
 void EncoderSession::run()
@@ -479,8 +501,8 @@ void EncoderSession::run()
             frame = std::move(queue_.front());
             queue_.pop_front();
             changed_.notify_all();
-            if (failure_)
-                continue; // frames after a failure are dropped
+            if (failure_ || dropQueued_)
+                continue; // frames after a failure or a stop are dropped
         }
         std::string error;
         const int result = encodeVideo(frame.get(), error);
@@ -579,6 +601,7 @@ int EncoderSession::sendAndWrite(AVCodecContext* codec, AVStream* stream, const 
                 ret = output_->pb->error;
         }
         if (ret < 0) {
+            writeErrorNumber_ = systemErrorOf(ret);
             error = "cannot write the file " + settings_.outputPath + ": " + avErrorText(ret);
             return kEncoderOutputFailed;
         }
@@ -597,7 +620,7 @@ void EncoderSession::repairDecodeTime(AVPacket& packet)
         packet.dts = packet.pts;
 }
 
-int EncoderSession::finish(std::string& error)
+int EncoderSession::finish(std::string& error, bool drain)
 {
     if (finished_) {
         error = failureText_;
@@ -606,6 +629,7 @@ int EncoderSession::finish(std::string& error)
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
+        dropQueued_ = !drain;
         changed_.notify_all();
     }
     if (worker_.joinable())
@@ -614,33 +638,42 @@ int EncoderSession::finish(std::string& error)
 
     // The worker has ended; from here on this thread owns everything.
     std::string text;
-    int result = sendAndWrite(video_.get(), videoStream_, nullptr, text);
-    if (result != kEncoderOk)
-        fail(result, text);
-    if (hiddenAudioDelay_ > 0)
-        audioLimit_ = videoSamples(videoFramesDone_);
-    result = encodeAudioUntil(audioSamplesFor(videoFramesDone_), true, text);
+    if (drain) {
+        const int result = sendAndWrite(video_.get(), videoStream_, nullptr, text);
+        if (result != kEncoderOk)
+            fail(result, text);
+        if (hiddenAudioDelay_ > 0)
+            audioLimit_ = videoSamples(videoFramesDone_);
+    }
+    // After a stop the sound already encoded is enough: the pictures the codec held back are
+    // not written, so the sound need not reach their end.
+    int result = drain ? encodeAudioUntil(audioSamplesFor(videoFramesDone_), true, text) : 0;
     if (result == kEncoderOk)
         result = sendAndWrite(audio_.get(), audioStream_, nullptr, text);
     if (result != kEncoderOk)
         fail(result, text);
-    if (feed_.musicEnded())
+    if (drain && feed_.musicEnded())
         logLine("the music is shorter than the video; the sound track ends in silence");
 
     AVFormatContext* out = output_.get();
     if (headerWritten_) {
         const int ret = av_write_trailer(out);
-        if (ret < 0)
+        if (ret < 0) {
+            writeErrorNumber_ = out->pb != nullptr ? systemErrorOf(out->pb->error) : 0;
             fail(kEncoderOutputFailed,
                  "cannot finish the file " + settings_.outputPath + ": " + avErrorText(ret));
+        }
     }
     if (out->pb) {
         avio_flush(out->pb);
         const int writeError = out->pb->error;
         const int ret = avio_closep(&out->pb);
-        if (writeError < 0 || ret < 0)
-            fail(kEncoderOutputFailed, "cannot write the file " + settings_.outputPath + ": " +
-                                           avErrorText(writeError < 0 ? writeError : ret));
+        if (writeError < 0 || ret < 0) {
+            const int code = writeError < 0 ? writeError : ret;
+            writeErrorNumber_ = systemErrorOf(code);
+            fail(kEncoderOutputFailed,
+                 "cannot write the file " + settings_.outputPath + ": " + avErrorText(code));
+        }
     }
     std::lock_guard lock(mutex_);
     error = failureText_;

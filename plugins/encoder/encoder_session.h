@@ -4,6 +4,7 @@
 #include "av_handles.h"
 #include "encoder_settings.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,8 +25,9 @@ public:
     EncoderSession& operator=(const EncoderSession&) = delete;
 
     // Opens encoders and file and starts the worker; a BrenwickEncoderResult.
+    // errorNumber receives the system's error number when the file could not be created.
     static int open(const EncoderSettings& settings, std::unique_ptr<EncoderSession>& session,
-                    std::string& error);
+                    std::string& error, int& errorNumber);
 
     // Copies one YUV 4:2:0 frame into the queue (waits while the queue is full) and encodes
     // the sound up to the frame's end. Returns the failure of an earlier frame, if any,
@@ -33,8 +35,13 @@ public:
     int submit(const unsigned char* yuv, std::string& error);
 
     // Encodes what is queued, completes the audio, flushes the encoders and writes the end of
-    // the file. The first failure of the whole session is returned.
-    int finish(std::string& error);
+    // the file. Without `drain` (a stop) the queued frames and those the video codec still
+    // holds are dropped, the sound is not completed, and the file ends with the last picture
+    // written. The first failure of the whole session is returned.
+    int finish(std::string& error, bool drain = true);
+
+    // The system's error number of the first failure when it was the file's (0 otherwise).
+    int failureErrorNumber();
 
 private:
     // Mends an impossible decode time of a video packet (in the codec's time base).
@@ -53,6 +60,8 @@ private:
     int64_t videoSamples(int64_t videoFrames) const;
     int64_t audioSamplesFor(int64_t videoFrames) const;
     void fail(int code, const std::string& text);
+    // A failure to create or write the file, with FFmpeg's error code.
+    int outputFailed(int averror, const std::string& text, std::string& error);
 
     EncoderSettings settings_;
     OutputFormatPtr output_;
@@ -88,6 +97,10 @@ private:
     bool closing_ = false;
     int failure_ = 0;
     std::string failureText_;
+    int failureErrorNumber_ = 0;
+    bool dropQueued_ = false;
+    // The system's error number of the last failed write of the file.
+    std::atomic<int> writeErrorNumber_{0};
     std::thread worker_;
 };
 

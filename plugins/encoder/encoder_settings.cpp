@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace pictavo::encoder {
@@ -121,10 +122,21 @@ const AVCodec* findAudioEncoder(const std::string& name)
     return encoderOfType(name.c_str(), AVMEDIA_TYPE_AUDIO);
 }
 
+// A file written under a temporary name ending in ".part" is taken by the name before it.
+std::string withoutPartSuffix(const std::string& path)
+{
+    constexpr const char* suffix = ".part";
+    const std::size_t length = std::strlen(suffix);
+    if (path.size() > length && lowered(path.substr(path.size() - length)) == suffix)
+        return path.substr(0, path.size() - length);
+    return path;
+}
+
 // The muxer for the output file's extension; MPEG program streams get a disc muxer when the
 // video fits that disc.
-const AVOutputFormat* findContainer(const std::string& path)
+const AVOutputFormat* findContainer(const std::string& givenPath)
 {
+    const std::string path = withoutPartSuffix(givenPath);
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -340,7 +352,7 @@ int resolveSettings(const EncoderArguments& a, EncoderSettings& s, std::string& 
     }
 
     if (std::string(s.format->name) == "mpeg") {
-        const std::string path = lowered(s.outputPath);
+        const std::string path = lowered(withoutPartSuffix(s.outputPath));
         const bool vob = path.size() > 4 && path.compare(path.size() - 4, 4, ".vob") == 0;
         s.disc = discTarget(s, vob);
         const char* muxer = s.disc == DiscTarget::Dvd    ? "dvd"

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/auto_reset_event.h"
 #include "core/file_work_probe.h"
+#include "core/log.h"
 
 #include "xtomp2.h"
 
@@ -49,6 +50,9 @@ AudioConverter::AudioConverter(const std::string& libraryPath)
     convert_ = dlsym(handle_, "xToMp2");
     timeLength_ = dlsym(handle_, "GetFileTimeLength");
     lastError_ = dlsym(handle_, "xToMp2LastError");
+    // FFmpeg's warnings and errors go into the program's log, not to the terminal.
+    if (void* setLog = dlsym(handle_, "xToMp2SetLog"))
+        entryPoint<XToMp2SetLogFunction>(setLog)(&writeLibraryLog);
 }
 
 AudioConverter::~AudioConverter()

@@ -59,4 +59,10 @@ void writeLog(const std::string& message)
     }
 }
 
+void writeLibraryLog(const char* line)
+{
+    if (line != nullptr)
+        writeLog(line);
+}
+
 } // namespace pictavo

@@ -14,6 +14,10 @@ std::string logFile();
 // Safe from several threads: a line is never interleaved with another.
 void writeLog(const std::string& message);
 
+// writeLog for a line handed over by a plugin library (its own notes and FFmpeg's warnings and
+// errors); a plain function so that a library written in C can call it.
+void writeLibraryLog(const char* line);
+
 // The line writeLog would append at the given time (for tests).
 std::string formatLogLine(const std::string& message, long long unixSeconds);
 

@@ -1,5 +1,6 @@
 #include "production/encoder_library.h"
 
+#include "core/log.h"
 #include "core/result_codes.h"
 
 #include <dlfcn.h>
@@ -38,7 +39,11 @@ bool EncoderLibrary::load(const std::string& path)
     init_ = reinterpret_cast<InitFunction>(dlsym(handle_, "initEncoder"));
     frame_ = reinterpret_cast<FrameFunction>(dlsym(handle_, "EncOneFrame"));
     close_ = reinterpret_cast<CloseFunction>(dlsym(handle_, "closeEncoder"));
+    closeNow_ = reinterpret_cast<CloseFunction>(dlsym(handle_, "closeEncoderNow"));
     error_ = reinterpret_cast<ErrorFunction>(dlsym(handle_, "encoderLastError"));
+    errorNumber_ = reinterpret_cast<ErrorNumberFunction>(dlsym(handle_, "encoderLastErrorNumber"));
+    using SetLogFunction = void (*)(void (*)(const char*));
+    const auto setLog = reinterpret_cast<SetLogFunction>(dlsym(handle_, "encoderSetLog"));
     dlerror();
     if (init_ == nullptr || frame_ == nullptr || close_ == nullptr) {
         std::string missing;
@@ -52,6 +57,8 @@ bool EncoderLibrary::load(const std::string& path)
         unload();
         return false;
     }
+    if (setLog != nullptr)
+        setLog(&writeLibraryLog);
     return true;
 }
 
@@ -63,7 +70,9 @@ void EncoderLibrary::unload()
     init_ = nullptr;
     frame_ = nullptr;
     close_ = nullptr;
+    closeNow_ = nullptr;
     error_ = nullptr;
+    errorNumber_ = nullptr;
 }
 
 int EncoderLibrary::initEncoder(const EncoderInitArguments& a) const
@@ -84,6 +93,16 @@ int EncoderLibrary::encodeFrame(const unsigned char* yuvFrame) const
 int EncoderLibrary::closeEncoder() const
 {
     return close_ != nullptr ? close_() : kResultFailed;
+}
+
+int EncoderLibrary::closeEncoderNow() const
+{
+    return closeNow_ != nullptr ? closeNow_() : closeEncoder();
+}
+
+int EncoderLibrary::lastErrorNumber() const
+{
+    return errorNumber_ != nullptr ? errorNumber_() : 0;
 }
 
 std::string EncoderLibrary::lastError() const

@@ -37,8 +37,10 @@ public:
     ~EncoderLibrary();
 
     // Loads the library file afresh and resolves initEncoder, EncOneFrame and closeEncoder (and
-    // encoderLastError when the library has it). False, with nothing loaded and the reason in
-    // loadError(), when the file does not load or one of the three entry points is missing.
+    // closeEncoderNow, encoderLastError and encoderLastErrorNumber when the library has them).
+    // False, with nothing loaded and the reason in loadError(), when the file does not load or
+    // one of the three entry points is missing. A library that takes a log function
+    // (encoderSetLog) writes its notes and FFmpeg's warnings into the program's log.
     bool load(const std::string& path);
     // Unloads the library (nothing when none is loaded).
     void unload();
@@ -49,8 +51,14 @@ public:
     int initEncoder(const EncoderInitArguments& arguments) const;
     int encodeFrame(const unsigned char* yuvFrame) const;
     int closeEncoder() const;
+    // Finishes the file without encoding what the encoder still holds (after a stop); the
+    // plain closeEncoder when the library has no quicker way.
+    int closeEncoderNow() const;
     // The library's text of its last failure ("" when it has none or does not tell).
     std::string lastError() const;
+    // The system's error number of the last failure when writing the file failed (0 when it
+    // was something else or the library does not tell).
+    int lastErrorNumber() const;
 
 private:
     using InitFunction = int (*)(int, int, const char*, const char*, const char*, const char*,
@@ -59,12 +67,15 @@ private:
     using FrameFunction = int (*)(const unsigned char*);
     using CloseFunction = int (*)();
     using ErrorFunction = const char* (*)();
+    using ErrorNumberFunction = int (*)();
 
     void* handle_ = nullptr;
     InitFunction init_ = nullptr;
     FrameFunction frame_ = nullptr;
     CloseFunction close_ = nullptr;
+    CloseFunction closeNow_ = nullptr;
     ErrorFunction error_ = nullptr;
+    ErrorNumberFunction errorNumber_ = nullptr;
     std::string loadError_;
 };
 

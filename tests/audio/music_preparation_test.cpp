@@ -60,7 +60,8 @@ void makeHundredSecondProject(Project& project, const std::string& workingFolder
     ASSERT_EQ(projectPlayingSeconds(project), 100); // 63 s + 37 s
 }
 
-// Lines of the log in the order written, without their time stamps.
+// Lines of the log in the order written, without their time stamps and without the notes of
+// FFmpeg ("[mp3 @ 0x...] ..."), which the conversion library hands to the log as well.
 std::vector<std::string> logMessages(const std::string& logPath)
 {
     std::vector<std::string> lines;
@@ -68,7 +69,10 @@ std::vector<std::string> logMessages(const std::string& logPath)
     std::string line;
     while (std::getline(in, line)) {
         const auto year = line.find(", 20");
-        lines.push_back(year == std::string::npos ? line : line.substr(line.find(": ", year) + 2));
+        std::string message =
+            year == std::string::npos ? line : line.substr(line.find(": ", year) + 2);
+        if (message.rfind("[", 0) != 0)
+            lines.push_back(std::move(message));
     }
     return lines;
 }
