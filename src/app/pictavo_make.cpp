@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -48,9 +49,17 @@ using namespace pictavo;
 
 namespace {
 
+// Exit statuses (listed in --help and the README).
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitStopped = 2;
+constexpr int kExitPhotosUnread = 3;
+
+constexpr const char* kExitStatusHelp =
+    "Exit status: 0 every video was made; 1 failed or refused (the reason is on standard "
+    "error,\nalso with -q); 2 stopped with Ctrl-C (the video being written keeps what was "
+    "made);\n3 every video was made, but photos could not be read (they are named on standard "
+    "error;\ntheir frames show the background).";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -384,8 +393,8 @@ int dumpFrames(Project& project, const std::string& folder, bool quiet)
 }
 
 // Progress on standard error: a bar redrawn in place on a terminal, a line every tenth
-// otherwise, with the time left projected from the progress made so far. The job's messages
-// are printed unless the run is quiet (the program reports the outcome itself).
+// otherwise, with the time left projected from the progress made so far. The reasons the job
+// gives for refusing to start are always printed; the outcome is the program's to report.
 class ProgressPrinter : public MakeVideoObserver {
 public:
     explicit ProgressPrinter(bool quiet)
@@ -393,18 +402,35 @@ public:
     {
     }
     void setProgress(int position) override { position_ = position; }
-    void setStatusText(const std::string& text) override { status_ = text == kStatusMaking; }
+    void stateChanged(MakeVideoState state, int) override
+    {
+        making_ = state == MakeVideoState::Running;
+    }
     void showMessage(const std::string& text, const std::string&) override
     {
-        if (quiet_)
+        // Messages at the end are the outcome, which the program reports itself.
+        if (outcome_)
             return;
         finish();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::string line;
+        for (const char c : text + "\n") {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            const std::size_t start = line.find_first_not_of(' ');
+            if (start != std::string::npos)
+                std::fprintf(errorOut, "pictavo-make: %s\n", line.c_str() + start);
+            line.clear();
+        }
+        std::fflush(errorOut);
     }
+    // From here on the job's messages are its outcome.
+    void outcomeFollows() { outcome_ = true; }
 
     void draw()
     {
-        if (quiet_ || !status_)
+        if (quiet_ || !making_)
             return;
         const int position = position_;
         const int percent = static_cast<int>(position * 100LL / kProgressMax);
@@ -437,10 +463,22 @@ private:
     bool terminal_;
     std::chrono::steady_clock::time_point started_;
     std::atomic<int> position_{0};
-    std::atomic<bool> status_{false};
+    std::atomic<bool> making_{false};
+    bool outcome_ = false;
     bool drawn_ = false;
     int lastTenth_ = -1;
 };
+
+// The photos of the run that could not be read, one line each, also in a quiet run.
+void printUnreadablePhotos(const std::vector<PhotoProblem>& photos)
+{
+    if (photos.empty())
+        return;
+    std::istringstream lines(unreadablePhotosText(photos));
+    for (std::string line; std::getline(lines, line);)
+        std::fprintf(errorOut, "pictavo-make: %s\n", line.c_str());
+    std::fflush(errorOut);
+}
 
 int makeVideos(Project& project, bool sharedOutputFolder, bool quiet)
 {
@@ -460,23 +498,32 @@ int makeVideos(Project& project, bool sharedOutputFolder, bool quiet)
         }
         printer.draw();
     } while (!job.waitUntilFinished(std::chrono::milliseconds(200)));
+    printer.outcomeFollows();
     const int result = job.wait();
     printer.finish();
-    const std::vector<std::string> videos = job.outputFiles();
-    for (const std::string& file : videos)
+    const MakeVideoOutcome& outcome = job.outcome();
+    for (const std::string& file : outcome.videos)
         std::printf("%s\n", file.c_str());
     std::fflush(stdout);
-    if (result == kResultOk)
-        return kExitOk;
+    printUnreadablePhotos(outcome.unreadablePhotos);
+    if (result == kResultOk) {
+        if (!quiet)
+            std::fprintf(stderr, "%s\n", kJobSucceededMessage);
+        return outcome.unreadablePhotos.empty() ? kExitOk : kExitPhotosUnread;
+    }
     if (result == kResultStopped) {
-        if (videos.empty())
+        if (outcome.videos.empty())
             std::fprintf(errorOut, "pictavo-make: stopped before any video was written\n");
         else
-            std::fprintf(errorOut, "pictavo-make: stopped; the video being written was finished "
-                                   "with the frames made so far\n");
+            std::fprintf(errorOut,
+                         "pictavo-make: stopped; the video being written was finished with "
+                         "the frames made so far\n");
         return kExitStopped;
     }
-    return fail("making the videos failed (code " + std::to_string(result) + "); see " + logFile());
+    const std::string reason =
+        outcome.failure.empty() ? "making the videos failed (code " + std::to_string(result) + ")"
+                                : outcome.failure;
+    return fail(reason + "; the log file " + logFile() + " has the details");
 }
 
 // Leaves no empty or unused project folders behind: the folders of a project that was never
@@ -511,7 +558,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         "Makes one video file per slideshow from a Pictavo project file (.prg) or from photo "
         "files and folders\n(each folder becomes a slideshow named after it, loose files one "
-        "slideshow).");
+        "slideshow).\n\n" +
+        QString::fromUtf8(kExitStatusHelp));
     parser.addHelpOption();
     parser.addPositionalArgument("INPUT", "A .prg project file, or photo files and folders.",
                                  "INPUT...");

@@ -175,20 +175,31 @@ int prepareMusic(const Project& project, AutoResetEvent* stopEvent)
     return prepareMusic(first->music(), first->mp2Path(), stopEvent, repetitions);
 }
 
-int prepareJobMusic(Project& project, AutoResetEvent* stopEvent)
+void assignJobMusicFiles(Project& project)
 {
     Slideshow* first = project.slideshow(0);
     if (first == nullptr)
-        return kResultOk;
-    const std::string& tempFolder = project.folders().tempFolder;
-    std::error_code error;
-    std::filesystem::create_directories(tempFolder, error);
-    assignJobAudioPaths(*first, tempFolder, "mp2");
+        return;
+    assignJobAudioPaths(*first, project.folders().tempFolder, "mp2");
     project.shareFirstMusicFile();
+}
+
+int prepareAssignedMusic(const Project& project, AutoResetEvent* stopEvent)
+{
+    if (project.slideshow(0) == nullptr)
+        return kResultOk;
+    std::error_code error;
+    std::filesystem::create_directories(project.folders().tempFolder, error);
     writeLog("Begin make slideshow audio");
     const int result = prepareMusic(project, stopEvent);
     writeLog("End make slideshow audio return value:" + std::to_string(result));
     return result;
+}
+
+int prepareJobMusic(Project& project, AutoResetEvent* stopEvent)
+{
+    assignJobMusicFiles(project);
+    return prepareAssignedMusic(project, stopEvent);
 }
 
 } // namespace pictavo

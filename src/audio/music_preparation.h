@@ -35,10 +35,17 @@ int prepareMusic(const std::vector<AudioTrack>& tracks, const std::string& joine
 // project's playing time. 0 without slideshows.
 int prepareMusic(const Project& project, AutoResetEvent* stopEvent);
 
-// The music steps of a make-video job: the first slideshow's job audio files are assigned
-// under the project's temp folder (created when missing), its joined file is given to every
-// slideshow, and the music is prepared between the log lines "Begin make slideshow audio" and
-// "End make slideshow audio return value:<result>". Returns prepareMusic's result.
+// The music files of a make-video job, named without touching a file: the first slideshow's
+// job audio files are assigned under the project's temp folder and its joined file is given to
+// every slideshow. Done on the job's own copy of the project when it starts.
+void assignJobMusicFiles(Project& project);
+
+// The music step of a make-video job whose files were assigned: the temp folder is created
+// when missing and the music is prepared between the log lines "Begin make slideshow audio"
+// and "End make slideshow audio return value:<result>". Returns prepareMusic's result.
+int prepareAssignedMusic(const Project& project, AutoResetEvent* stopEvent);
+
+// Both: assignJobMusicFiles, then prepareAssignedMusic.
 int prepareJobMusic(Project& project, AutoResetEvent* stopEvent);
 
 } // namespace pictavo

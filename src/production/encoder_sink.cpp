@@ -3,11 +3,14 @@
 #include "core/auto_reset_event.h"
 #include "core/log.h"
 #include "core/result_codes.h"
+#include "production/production_request.h"
 #include "render/render_job.h"
 #include "render/yuv_converter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 namespace pictavo {
 
@@ -19,6 +22,12 @@ QImage frameOf(const RenderJob& job)
     if (job.frameRect == job.canvas.rect())
         return job.canvas;
     return job.canvas.copy(job.frameRect);
+}
+
+bool fileExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error);
 }
 
 } // namespace
@@ -61,6 +70,17 @@ int EncoderSink::deliver(RenderJob& job)
         progressCallback_(static_cast<int>(std::max(value, 0.0)));
     }
     return stopEvent_ != nullptr && stopEvent_->test() ? kResultStopped : kResultOk;
+}
+
+void EncoderSink::photoUnreadable(int index, const std::string& path, const std::string& reason)
+{
+    writeLog("Cannot read the photo " + path + (reason.empty() ? "" : ": " + reason));
+    if (unreadable_ == nullptr)
+        return;
+    const bool listed = std::any_of(unreadable_->begin(), unreadable_->end(),
+                                    [index](const UnreadablePhoto& p) { return p.index == index; });
+    if (!listed)
+        unreadable_->push_back(UnreadablePhoto{index, path, reason, !fileExists(path)});
 }
 
 } // namespace pictavo

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace pictavo {
 
 class AutoResetEvent;
+struct UnreadablePhoto;
 
 // Converts the canvas to I420 into the run's YUV buffer, hands it to the encoder, reports the
 // progress (0..65535, spread over the frames of the run) and tests the stop event. An
@@ -28,8 +31,11 @@ public:
     void setProgress(int totalFrames, std::function<void(int)> callback);
     // Tested after every encoded frame (null: never stopped).
     void setStopEvent(AutoResetEvent* event) { stopEvent_ = event; }
+    // Where the photos that could not be read are listed, each once (null: nowhere).
+    void setUnreadablePhotos(std::vector<UnreadablePhoto>* list) { unreadable_ = list; }
 
     int deliver(RenderJob& job) override;
+    void photoUnreadable(int index, const std::string& path, const std::string& reason) override;
 
 private:
     std::uint8_t* buffer_;
@@ -39,6 +45,7 @@ private:
     double progress_ = 0;
     double progressStep_ = 0;
     AutoResetEvent* stopEvent_ = nullptr;
+    std::vector<UnreadablePhoto>* unreadable_ = nullptr;
 };
 
 // 65535 spread over the slideshow's frame total (0 when the total is not positive).

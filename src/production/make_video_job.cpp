@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -37,6 +36,13 @@ void pumpMessages()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// A plain file (not a link, folder or anything else).
+bool isPlainFile(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    return !entry.is_symlink(error) && entry.is_regular_file(error);
+}
+
 } // namespace
 
 void MakeVideoObserver::showMessage(const std::string& text, const std::string& caption)
@@ -50,36 +56,10 @@ bool MakeVideoObserver::confirmShutdown()
            MessageAnswer::Ok;
 }
 
-ProgressContext progressContextFor(const std::vector<int>& slideshowFrames, int index)
-{
-    ProgressContext context;
-    context.slideshowIndex = index;
-    long long total = 0;
-    long long before = 0;
-    for (int i = 0; i < static_cast<int>(slideshowFrames.size()); ++i) {
-        total += slideshowFrames[i];
-        if (i < index)
-            before += slideshowFrames[i];
-    }
-    if (total <= 0 || index < 0 || index >= static_cast<int>(slideshowFrames.size()))
-        return context;
-    context.base = static_cast<int>(
-        std::trunc(static_cast<double>(before) / static_cast<double>(total) * kProgressMax));
-    context.share = static_cast<float>(static_cast<double>(slideshowFrames[index]) /
-                                       static_cast<double>(total));
-    return context;
-}
-
-int overallPosition(const ProgressContext& context, int position)
-{
-    const float x = static_cast<float>(std::min(position, kProgressMax));
-    return static_cast<int>(
-        std::trunc(static_cast<double>(context.share) * static_cast<double>(x) + context.base));
-}
-
 MakeVideoJob::MakeVideoJob(Project& project, MakeVideoObserver* observer)
     : project_(project), observer_(observer != nullptr ? observer : &silentObserver_),
-      musicStep_([](Project& p, AutoResetEvent* stop) { return prepareJobMusic(p, stop); }),
+      musicStep_(
+          [](const Project& p, AutoResetEvent* stop) { return prepareAssignedMusic(p, stop); }),
       productionStep_([](const ProductionRequest& request, const OutputProfile* profile) {
           return produceVideo(request, profile);
       })
@@ -90,32 +70,6 @@ MakeVideoJob::~MakeVideoJob()
 {
     requestStop();
     joinWorker();
-}
-
-std::string MakeVideoJob::createCaption() const
-{
-    std::lock_guard lock(captionMutex_);
-    return caption_;
-}
-
-void MakeVideoJob::setCaption(const std::string& caption)
-{
-    {
-        std::lock_guard lock(captionMutex_);
-        caption_ = caption;
-    }
-    observer_->setCreateCaption(caption);
-}
-
-void MakeVideoJob::pressCreateButton()
-{
-    // While a job runs the button only stops it: neither the disk check nor new output paths
-    // may get in the way of a stop, and the worker's slideshows are not touched under it.
-    if (running_) {
-        stop();
-        return;
-    }
-    start();
 }
 
 void MakeVideoJob::applyProfileTiming()
@@ -134,14 +88,10 @@ bool MakeVideoJob::checkDiskSpace()
     const DriveSpace output = source.query(project_.folders().outputFolder);
     const DriveSpace work = source.query(project_.folders().workingFolder);
     const DiskSpaceVerdict verdict = judgeDiskSpace(project_.estimatedSizeMB(), output, work);
-    if (!verdict.enough) {
+    if (!verdict.enough)
         observer_->showMessage(verdict.message, std::string());
-        if (verdict.outputDriveTooSmall)
-            observer_->setCreateEnabled(false);
-        return false;
-    }
-    observer_->setCreateEnabled(true);
-    return true;
+    observer_->diskSpaceChecked(verdict);
+    return verdict.enough;
 }
 
 std::vector<std::string> MakeVideoJob::ownOutputNames() const
@@ -159,7 +109,7 @@ std::vector<std::string> MakeVideoJob::ownOutputNames() const
     return names;
 }
 
-bool MakeVideoJob::prepareOutputFolder()
+bool MakeVideoJob::prepareOutputFolder(std::vector<std::string>* earlierVideos)
 {
     const std::string& folder = project_.folders().outputFolder;
     if (folder.empty())
@@ -168,36 +118,83 @@ bool MakeVideoJob::prepareOutputFolder()
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error))
         return false;
+    const OutputProfile* profile = project_.outputProfiles().currentProfile();
+    const std::string extension = profile != nullptr ? profile->ext() : "mpg";
+    std::set<std::string> videos;
+    for (int i = 0; i < project_.slideshowCount(); ++i)
+        videos.insert(project_.slideshow(i)->fileBaseName() + "." + extension);
+
+    std::vector<fs::path> leftParts;
     if (outputFolderShared_) {
         // Each video replaces a plain file of its name; anything else of that name stops the
-        // job, and the other entries of the folder are none of its business.
-        for (int i = 0; i < project_.slideshowCount(); ++i) {
-            const fs::path video = project_.slideshow(i)->mpgPath();
+        // job, and the other entries of the folder are none of its business (only the
+        // temporary files of its own videos go).
+        for (const std::string& name : videos) {
+            const fs::path video = fs::path(folder) / name;
             const fs::file_status status = fs::symlink_status(video, error);
             if (fs::exists(status) && !fs::is_regular_file(status))
                 return false;
+            const fs::path part = partFileOf(video.string());
+            const fs::file_status partStatus = fs::symlink_status(part, error);
+            if (fs::exists(partStatus)) {
+                if (!fs::is_regular_file(partStatus))
+                    return false;
+                leftParts.push_back(part);
+            }
         }
-        return true;
-    }
-    const std::vector<std::string> ownNames = ownOutputNames();
-    const std::set<std::string> own(ownNames.begin(), ownNames.end());
-    std::vector<fs::path> earlierOutput;
-    fs::directory_iterator entries(folder, error);
-    if (error)
-        return false;
-    for (const fs::directory_entry& entry : entries) {
-        // Only plain files of this project's video names go; anything else is the user's.
-        const bool ours = !entry.is_symlink(error) && entry.is_regular_file(error) &&
-                          own.count(entry.path().filename().string()) != 0;
-        if (!ours)
+    } else {
+        const std::vector<std::string> ownNames = ownOutputNames();
+        const std::set<std::string> own(ownNames.begin(), ownNames.end());
+        std::vector<std::string> earlier;
+        fs::directory_iterator entries(folder, error);
+        if (error)
             return false;
-        earlierOutput.push_back(entry.path());
+        for (const fs::directory_entry& entry : entries) {
+            // Only plain files of this project's video names and the temporary files of runs
+            // that were killed; anything else is the user's.
+            const std::string name = entry.path().filename().string();
+            if (!isPlainFile(entry))
+                return false;
+            if (isPartFileName(name))
+                leftParts.push_back(entry.path());
+            else if (own.count(name) == 0)
+                return false;
+            else if (videos.count(name) == 0)
+                earlier.push_back(entry.path().string());
+        }
+        if (earlierVideos != nullptr)
+            *earlierVideos = std::move(earlier);
     }
-    for (const fs::path& path : earlierOutput) {
-        if (!fs::remove(path, error) || error)
+    for (const fs::path& part : leftParts) {
+        if (!fs::remove(part, error) || error)
             return false;
     }
     return true;
+}
+
+std::shared_ptr<const MakeVideoPlan>
+MakeVideoJob::makePlan(std::vector<std::string> earlierVideos) const
+{
+    auto plan = std::make_shared<MakeVideoPlan>();
+    const OutputProfile* profile = project_.outputProfiles().currentProfile();
+    if (profile != nullptr)
+        plan->profile = std::make_shared<const OutputProfile>(*profile);
+    plan->outputFolder = project_.folders().outputFolder;
+
+    std::unique_ptr<Project> copy = project_.copy();
+    copy->setOutputFiles(plan->outputFolder, profile != nullptr ? profile->ext() : "mpg");
+    assignJobMusicFiles(*copy);
+    plan->audioPath = copy->musicFileForJob();
+    if (const Slideshow* first = copy->slideshow(0)) {
+        // The program's own silent track is never removed as a joined music file.
+        std::error_code error;
+        const std::string& silent = copy->resourcePaths().silentMusic;
+        if (first->mp2Path() != silent && !fs::equivalent(first->mp2Path(), silent, error))
+            plan->joinedMusic = first->mp2Path();
+    }
+    plan->earlierVideos = std::move(earlierVideos);
+    plan->project = std::move(copy);
+    return plan;
 }
 
 int MakeVideoJob::start()
@@ -205,33 +202,32 @@ int MakeVideoJob::start()
     if (running_)
         return kResultFailed;
     // The worker of an earlier job has done everything (running_ is clear), so this returns at
-    // once; an outcome its owner never collected is dropped with it.
+    // once; what it made still reaches the project, an outcome its owner never collected is
+    // dropped.
     joinWorker();
+    applyOutcome();
     outcomePending_ = false;
     applyProfileTiming();
     if (!checkDiskSpace())
         return kResultFailed;
-    profile_ = project_.outputProfiles().currentProfile();
-    outputFolder_ = project_.folders().outputFolder;
-    project_.setOutputFiles(outputFolder_, profile_ != nullptr ? profile_->ext() : "mpg");
     if (project_.slideshowCount() == 0)
         return kResultFailed;
-    if (!prepareOutputFolder()) {
+    std::vector<std::string> earlierVideos;
+    if (!prepareOutputFolder(&earlierVideos)) {
         observer_->showMessage(kOutputFolderBusyMessage, "Information");
         return kResultFailed;
     }
+    std::shared_ptr<const MakeVideoPlan> plan = makePlan(std::move(earlierVideos));
+    plan_ = plan;
 
-    setCaption(kCancelCaption);
     remainingTime_.start(RemainingTimeEstimate::initialEstimate(project_.totalSeconds()),
                          RemainingTimeEstimate::nowSeconds());
-    observer_->remainingTimeShown(true);
-    observer_->setStatusText(kStatusMaking);
-    observer_->setProgress(0);
-    writeLog("Created output directory " + outputFolder_);
+    writeLog("Created output directory " + plan->outputFolder);
 
     stopEvent_.reset();
     doneEvent_.reset();
     result_ = -1;
+    outcome_ = MakeVideoOutcome();
     {
         std::lock_guard lock(finishedMutex_);
         finished_ = false;
@@ -239,66 +235,30 @@ int MakeVideoJob::start()
     // Set here rather than by the worker, so that a stop pressed at once finds the job running.
     running_ = true;
     outcomePending_ = true;
-    startedVideos_ = 0;
+    applyPending_ = true;
     // The window hears of the start before the worker can tell it of the end.
-    observer_->jobStateChanged(0);
-    thread_ = std::thread([this] { worker(); });
+    observer_->stateChanged(MakeVideoState::Running, -1);
+    observer_->setProgress(0);
+    thread_ = std::thread([this, plan = std::move(plan)] { worker(plan); });
     return kResultOk;
 }
 
-void MakeVideoJob::worker()
+void MakeVideoJob::worker(std::shared_ptr<const MakeVideoPlan> plan)
 {
-    observer_->setBrowseEnabled(false);
-    writeLog("Begin make Video files process");
-    observer_->setProgress(0);
-
-    int result = musicStep_(project_, &stopEvent_);
-    std::string joinedMusic;
-    if (Slideshow* first = project_.slideshow(0)) {
-        joinedMusic = first->mp2Path();
-        // The program's own silent track is never removed as a joined music file.
-        std::error_code error;
-        if (joinedMusic == project_.resourcePaths().silentMusic ||
-            fs::equivalent(joinedMusic, project_.resourcePaths().silentMusic, error))
-            joinedMusic.clear();
-        // A project without music gets the silent track rather than an empty file.
-        if (result == kResultOk && first->music().empty()) {
-            const std::string silent = project_.musicFileForJob();
-            for (int i = 0; i < project_.slideshowCount(); ++i)
-                project_.slideshow(i)->setMp2Path(silent);
-        }
-    }
-
-    if (result == kResultOk) {
-        // The bar is spread over the frames the runs will emit.
-        const int fps = productionFramesPerSecond(
-            profile_ != nullptr ? profile_->currentText(ProfileParameterId::VideoFrameRate)
-                                : std::string());
-        std::vector<int> frames;
-        for (int i = 0; i < project_.slideshowCount(); ++i)
-            frames.push_back(slideshowRunFrames(*project_.slideshow(i), fps));
-        for (int i = 0; i < project_.slideshowCount() && result == kResultOk; ++i)
-            result = makeSlideshow(i, frames);
-        if (result == kResultOk) {
-            observer_->setProgress(kProgressMax);
-            std::error_code error;
-            if (!joinedMusic.empty())
-                fs::remove(joinedMusic, error);
-        }
-    }
-
-    // The worker only reports; the outcome is shown by finish() on the owning thread.
+    // Everything the run reads is the plan's: the live project is never touched here.
+    MakeVideoOutcome outcome =
+        runMakeVideo(*plan, musicStep_, productionStep_, &stopEvent_, [this](int position) {
+            observer_->setProgress(position);
+            remainingTime_.setPosition(position);
+        });
     remainingTime_.stop();
-    observer_->remainingTimeShown(false);
-    // A stop asked for without the button (the command line) leaves the button ready.
-    setCaption(result == kResultStopped ? kCreateCaption : kFinishedCaption);
-
     observer_->setProgress(0);
+
+    const int result = outcome.result;
+    outcome_ = std::move(outcome);
     result_ = result;
     running_ = false;
-    observer_->setStatusText(kStatusIdle);
-    observer_->setBrowseEnabled(true);
-    observer_->jobStateChanged(1);
+    observer_->stateChanged(MakeVideoState::Ended, result);
     {
         std::lock_guard lock(finishedMutex_);
         finished_ = true;
@@ -308,36 +268,27 @@ void MakeVideoJob::worker()
     observer_->finished(result);
 }
 
-int MakeVideoJob::makeSlideshow(int index, const std::vector<int>& frames)
+void MakeVideoJob::applyOutcome()
 {
-    currentSlideshow_ = index;
-    const ProgressContext context = progressContextFor(frames, index);
-    const Slideshow* slideshow = project_.slideshow(index);
-    std::error_code error;
-    fs::remove(slideshow->mpgPath(), error);
-    startedVideos_ = index + 1;
-
-    ProductionRequest request;
-    request.videoStandard = project_.defaults().videoStandard;
-    request.aspect = project_.preferences().aspectRatio;
-    request.slideshow = slideshow;
-    if (profile_ != nullptr)
-        request.frameRateText = profile_->currentText(ProfileParameterId::VideoFrameRate);
-    request.progressCallback = [this, context](int position) { jobProgress(context, position); };
-    request.stopEvent = &stopEvent_;
-    request.background = kDefaultBackground;
-
-    writeLog("Begin make Slideshow video index:" + std::to_string(index));
-    const int result = productionStep_(request, profile_);
-    writeLog("End make Slideshow return value:" + std::to_string(result));
-    return result;
-}
-
-void MakeVideoJob::jobProgress(const ProgressContext& context, int position)
-{
-    const int overall = overallPosition(context, position);
-    observer_->setProgress(overall);
-    remainingTime_.setPosition(overall);
+    if (!applyPending_ || !finished_ || plan_ == nullptr)
+        return;
+    applyPending_ = false;
+    // Every slideshow still in the project learns its video's name and the music its video
+    // carries, whatever else changed meanwhile.
+    const Project& made = *plan_->project;
+    for (int i = 0; i < made.slideshowCount(); ++i) {
+        const Slideshow& copy = *made.slideshow(i);
+        Slideshow* live = project_.slideshowById(copy.id());
+        if (live == nullptr)
+            continue;
+        live->setMpgPath(copy.mpgPath());
+        live->setMp2Path(plan_->audioPath);
+        // The converted file of each track that is still where it was in the list.
+        std::vector<AudioTrack>& tracks = live->music();
+        for (std::size_t t = 0; t < copy.music().size() && t < tracks.size(); ++t)
+            if (tracks[t].originalPath == copy.music()[t].originalPath)
+                tracks[t].mp2Path = copy.music()[t].mp2Path;
+    }
 }
 
 void MakeVideoJob::shutdownWhenFinished()
@@ -370,21 +321,19 @@ void MakeVideoJob::stop()
     // The user cancelled: whatever the worker ends with, the job counts as stopped, also for a
     // finish() that the owner's queued finished report runs while the messages are pumped.
     outcomePending_ = false;
-    observer_->setCreateEnabled(false);
     if (!stopping_) {
         stopping_ = true;
+        remainingTime_.stop();
+        observer_->stateChanged(MakeVideoState::Stopping, -1);
         stopEvent_.set();
         // Until the worker has let go completely: it signals the done event when it stopped on
         // request, and also when it ended in any other way just before the request arrived.
         waitForWorker();
-        observer_->setStatusText(kStatusStopped);
-        remainingTime_.stop();
         stopping_ = false;
     }
-    setCaption(kCreateCaption);
+    applyOutcome();
+    observer_->stateChanged(MakeVideoState::Stopped, result_);
     observer_->showMessage(kJobStoppedMessage, std::string());
-    observer_->setCreateEnabled(true);
-    observer_->jobStateChanged(1);
 }
 
 void MakeVideoJob::waitForWorker()
@@ -398,19 +347,24 @@ void MakeVideoJob::waitForWorker()
 
 int MakeVideoJob::finish()
 {
-    if (!finished_ || !outcomePending_)
+    if (!finished_)
         return result_;
     joinWorker();
+    applyOutcome();
+    if (!outcomePending_)
+        return result_;
     outcomePending_ = false;
     const int result = result_;
     if (result != kResultStopped && !shutdownWhenDone_) {
-        if (result == kResultOk)
-            observer_->showMessage(kJobSucceededMessage, std::string());
-        else
-            observer_->showMessage(kJobFailedMessage, std::string());
+        std::string text = result == kResultOk ? kJobSucceededMessage : kJobFailedMessage;
+        if (result != kResultOk && !outcome_.failure.empty())
+            text += "\n" + outcome_.failure;
+        if (!outcome_.unreadablePhotos.empty())
+            text += "\n\n" + unreadablePhotosText(outcome_.unreadablePhotos);
+        observer_->showMessage(text, std::string());
     }
     if (result == kResultOk) {
-        observer_->openOutputFolder(outputFolder_);
+        observer_->openOutputFolder(plan_->outputFolder);
         shutdownWhenFinished();
         writeLog("End make Video files process successful");
     }
@@ -437,15 +391,9 @@ void MakeVideoJob::joinWorker()
 
 std::vector<std::string> MakeVideoJob::outputFiles() const
 {
-    std::vector<std::string> files;
-    std::error_code error;
-    const int started = std::min(startedVideos_.load(), project_.slideshowCount());
-    for (int i = 0; i < started; ++i) {
-        const std::string& path = project_.slideshow(i)->mpgPath();
-        if (!path.empty() && fs::is_regular_file(path, error))
-            files.push_back(path);
-    }
-    return files;
+    if (!finished_)
+        return {};
+    return outcome_.videos;
 }
 
 } // namespace pictavo

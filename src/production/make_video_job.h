@@ -3,18 +3,19 @@
 // The make-video job: every slideshow of the project becomes one video file in the output
 // folder, one after the other, with the current output profile and the music of the first
 // slideshow. Free of widgets: the create-video tab (or the command-line maker) drives it and
-// follows it through an observer.
+// follows it through an observer. The job reports its state, progress and outcome; what the
+// window shows for them (captions, enabled buttons, status texts) is the window's to decide.
 
 #include "core/auto_reset_event.h"
 #include "production/disk_space.h"
-#include "production/production_request.h"
+#include "production/make_video_run.h"
 #include "production/remaining_time.h"
 #include "production/shutdown.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,16 +23,8 @@
 
 namespace pictavo {
 
-class OutputProfile;
 class Project;
 
-// Captions of the Create button and texts of the status label.
-inline constexpr const char* kCreateCaption = "Create Video Files";
-inline constexpr const char* kCancelCaption = "Cancel";
-inline constexpr const char* kFinishedCaption = "Make Video Files";
-inline constexpr const char* kStatusIdle = "Main progress:";
-inline constexpr const char* kStatusMaking = "Making Video Files...";
-inline constexpr const char* kStatusStopped = "Ready to Sate";
 // Messages of the job.
 inline constexpr const char* kOutputFolderBusyMessage =
     "Output directory can not be delete. It maybe used by some program.\nPlease check and try "
@@ -39,42 +32,44 @@ inline constexpr const char* kOutputFolderBusyMessage =
 inline constexpr const char* kJobSucceededMessage = "Make video files successful!";
 inline constexpr const char* kJobFailedMessage = "Make video files failed!";
 inline constexpr const char* kJobStoppedMessage = "STOPED!";
-// The progress scale of the job.
-inline constexpr int kProgressMax = 65535;
+
+// Where a job stands.
+enum class MakeVideoState {
+    Running,  // started: the worker prepares the music and makes the videos
+    Stopping, // a stop was asked for with stop(); the worker ends what it writes
+    Ended,    // the worker has done everything (the result says how it went)
+    Stopped,  // the stop asked for with stop() is done
+};
 
 // What the job tells the window that drives it, and what it asks of it.
 //
-// Reports (every method down to openOutputFolder, and finished) may come from the job's worker
-// thread as well as from the thread that owns the job. They must not wait for another thread:
-// a window hands them on to its own thread with a queued call (a Qt window posts them, never
-// uses a blocking connection).
+// Reports (stateChanged, setProgress, finished) may come from the job's worker thread as well
+// as from the thread that owns the job. They must not wait for another thread: a window hands
+// them on to its own thread with a queued call (a Qt window posts them, never uses a blocking
+// connection).
 //
-// Questions, messages and anything else the user sees or answers (showMessage,
-// confirmShutdown) are only ever called on the thread that owns the job, from inside start(),
-// stop(), finish() or wait(). The worker never asks anything; when it is done it reports
-// finished(result), and the owner then calls finish() on its own thread (a window does so from
-// the queued finished report), which shows the outcome, opens the output folder and, when the
-// job was asked to, asks whether to shut down, saves the project and powers off.
+// Everything else (the disk check's verdict, messages, the output folder, the shutdown
+// question) is only ever called on the thread that owns the job, from inside start(), stop(),
+// checkDiskSpace(), finish() or wait(). The worker never asks anything; when it is done it
+// reports finished(result), and the owner then calls finish() on its own thread (a window does
+// so from the queued finished report), which applies what the run made to the project, shows
+// the outcome, opens the output folder and, when the job was asked to, asks whether to shut
+// down, saves the project and powers off.
 class MakeVideoObserver {
 public:
     virtual ~MakeVideoObserver() = default;
-    virtual void setCreateCaption(const std::string& /*caption*/) {}
-    virtual void setCreateEnabled(bool /*enabled*/) {}
-    virtual void setBrowseEnabled(bool /*enabled*/) {}
-    virtual void setStatusText(const std::string& /*text*/) {}
+    // The job's state; `result` is the job's result with Ended (-1 with the others).
+    virtual void stateChanged(MakeVideoState /*state*/, int /*result*/) {}
     // The job's overall position, 0..65535.
     virtual void setProgress(int /*position*/) {}
-    // The main window's notification: 0 when a job starts, 1 when it has ended or stopped (it
-    // locks and unlocks the rest of the window).
-    virtual void jobStateChanged(int /*parameter*/) {}
-    // The remaining-time display is shown (a job started) or hidden (a job ended).
-    virtual void remainingTimeShown(bool /*shown*/) {}
-    // After a successful job (from finish()): the output folder is shown in the file browser.
-    virtual void openOutputFolder(const std::string& /*folder*/) {}
     // The worker has done everything it does; the owner is to call finish() on its own thread.
     // The last report of a job, from the worker thread.
     virtual void finished(int /*result*/) {}
 
+    // Whether the estimated output fits the free space (owning thread).
+    virtual void diskSpaceChecked(const DiskSpaceVerdict& /*verdict*/) {}
+    // After a successful job (from finish()): the output folder is shown in the file browser.
+    virtual void openOutputFolder(const std::string& /*folder*/) {}
     // A message box of the job (owning thread only). By default the process's notifier.
     virtual void showMessage(const std::string& text, const std::string& caption);
     // The shutdown question with its ten-second countdown after which OK is taken (owning
@@ -83,29 +78,12 @@ public:
     virtual bool confirmShutdown();
 };
 
-// Where one slideshow stands within the whole job: the position at which it starts and its
-// share of the 0..65535 scale (its frames over all frames).
-struct ProgressContext {
-    int slideshowIndex = 0;
-    int base = 0;
-    float share = 0.0f;
-};
-
-// The context of slideshow `index` for the frame totals of all slideshows.
-ProgressContext progressContextFor(const std::vector<int>& slideshowFrames, int index);
-// The overall position for a slideshow's own progress: trunc(share x min(position, 65535) +
-// base).
-int overallPosition(const ProgressContext& context, int position);
-
 class MakeVideoJob {
 public:
-    // The music step (prepareJobMusic by default) and the production of one slideshow with the
-    // job's output profile (produceVideo by default); tests give their own.
-    using MusicStep = std::function<int(Project&, AutoResetEvent* stopEvent)>;
-    using ProductionStep = std::function<int(const ProductionRequest&, const OutputProfile*)>;
-
-    // The project must outlive the job; it is not edited while the worker runs. The job runs
-    // with the current profile of the project's output profile catalogue, read when it starts.
+    // The project must outlive the job. It is only read and written on the owning thread: when
+    // a job starts it takes a copy of the project and of the current output profile, and its
+    // worker works from those, so the project may change while the worker runs. What the run
+    // made (its files) comes back to the project in finish() or stop(), by slideshow identity.
     explicit MakeVideoJob(Project& project, MakeVideoObserver* observer = nullptr);
     // Stops a running job and waits for its worker (which never waits for the owner, so this
     // cannot deadlock); the outcome of a job not yet finished is not shown.
@@ -121,22 +99,20 @@ public:
     void setShutdownWhenDone(bool shutdown) { shutdownWhenDone_ = shutdown; }
     void setShutdownAction(ShutdownAction* action) { shutdownAction_ = action; }
 
-    // The Create button: starts the job, or stops it while its caption is "Cancel".
-    void pressCreateButton();
     // Starts a job (when none runs). 0 when the worker was started; 1 when the project has no
     // slideshow, the disk space check failed or the output folder cannot be prepared.
     int start();
-    // The Cancel button: stops a running job and waits until its worker has let go (while the
-    // calling thread's messages keep running), then shows "STOPED!" and sets the caption back
-    // to "Create Video Files", also when the job had ended just before the stop arrived (its
-    // outcome is then not shown and no shutdown follows).
+    // Cancel: stops a running job and waits until its worker has let go (while the calling
+    // thread's messages keep running), then shows "STOPED!", also when the job had ended just
+    // before the stop arrived (its outcome is then not shown and no shutdown follows).
     void stop();
     // Asks a running job to stop without waiting (safe from any thread; the worker ends with 2).
     void requestStop();
-    // On the owning thread once the worker reported finished: shows the outcome ("Make video
-    // files successful!" or "Make video files failed!" unless the shutdown box is ticked),
-    // opens the output folder after a success and runs the shutdown when it was asked for.
-    // Returns the job's result; does nothing more when the job's end was already handled.
+    // On the owning thread once the worker reported finished: applies what the run made to the
+    // project, shows the outcome ("Make video files successful!" or "Make video files failed!"
+    // with the reason, and the photos that could not be read, unless the shutdown box is
+    // ticked), opens the output folder after a success and runs the shutdown when it was asked
+    // for. Returns the job's result; does nothing more when the job's end was already handled.
     int finish();
     // Waits for the worker to end, then finish(); returns the job's result (see result()).
     int wait();
@@ -144,7 +120,7 @@ public:
     bool waitUntilFinished(std::chrono::milliseconds timeout);
 
     // Whether the estimated output fits the free space of the output and working folders;
-    // shows the message and enables or disables the Create button.
+    // shows the message and tells the observer the verdict.
     bool checkDiskSpace();
 
     bool running() const { return running_; }
@@ -153,9 +129,10 @@ public:
     // The last job's result: 0 success, 1 failed, 2 stopped, other values a library's code;
     // -1 before any job ended.
     int result() const { return result_; }
-    std::string createCaption() const;
-    // The output files the last job wrote that exist (the videos made so far; a file of an
-    // earlier run that this one did not get to is not among them).
+    // What the last job made, why it failed and which photos it could not read (complete once
+    // finished() is true).
+    const MakeVideoOutcome& outcome() const { return outcome_; }
+    // The videos the last job made (a stopped one among them).
     std::vector<std::string> outputFiles() const;
 
     // The remaining-time estimate of the running job.
@@ -170,19 +147,20 @@ public:
     // Every video file name an earlier job of this project may have left in the output folder:
     // the slideshows' file names with the extensions of every known output profile.
     std::vector<std::string> ownOutputNames() const;
-    // Makes the output folder ready: created when missing; files an earlier job wrote there are
-    // removed. False (nothing removed) when the folder holds anything else or cannot be made.
-    // A shared folder only has to hold no folder, link or other non-file under the names of
-    // this job's videos; nothing in it is removed here (each video replaces its own file).
-    bool prepareOutputFolder();
+    // Makes the output folder ready: created when missing; temporary files a killed run left
+    // there are removed. Earlier videos stay until the new ones replace them; those of other
+    // names (another profile's extension) are listed in `earlierVideos` (for removal once the
+    // job made all its videos). False (nothing removed) when the folder holds anything else or
+    // cannot be made. A shared folder only has to hold no folder, link or other non-file under
+    // the names of this job's videos.
+    bool prepareOutputFolder(std::vector<std::string>* earlierVideos = nullptr);
 
 private:
     void applyProfileTiming();
-    void worker();
-    int makeSlideshow(int index, const std::vector<int>& frames);
-    void jobProgress(const ProgressContext& context, int position);
+    std::shared_ptr<const MakeVideoPlan> makePlan(std::vector<std::string> earlierVideos) const;
+    void worker(std::shared_ptr<const MakeVideoPlan> plan);
+    void applyOutcome();
     void shutdownWhenFinished();
-    void setCaption(const std::string& caption);
     void joinWorker();
     void waitForWorker();
 
@@ -204,17 +182,15 @@ private:
     std::mutex finishedMutex_;
     std::condition_variable finishedChanged_;
     std::atomic<int> result_{-1};
-    std::atomic<int> currentSlideshow_{0};
-    // How many slideshows of the last job got as far as writing their video.
-    std::atomic<int> startedVideos_{0};
-    // The profile the running job makes its videos with (from the project's catalogue).
-    const OutputProfile* profile_ = nullptr;
-    // Whether the outcome of the last job is still to be shown (owning thread only).
+    // Written by the worker before it sets finished_; read by the owner afterwards.
+    MakeVideoOutcome outcome_;
+    // The plan of the last job (owning thread; the worker has its own reference).
+    std::shared_ptr<const MakeVideoPlan> plan_;
+    // Whether the outcome of the last job is still to be shown, and whether what it made is
+    // still to be applied to the project (owning thread only).
     bool outcomePending_ = false;
+    bool applyPending_ = false;
     std::thread thread_;
-    mutable std::mutex captionMutex_;
-    std::string caption_ = kCreateCaption;
-    std::string outputFolder_;
     RemainingTimeEstimate remainingTime_;
 };
 

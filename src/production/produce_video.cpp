@@ -35,6 +35,24 @@ std::string initLogLine(const EncoderInitArguments& a)
            ", strVRate:" + a.videoBitrate;
 }
 
+// A run that cannot start: the reason goes to the log and to the caller.
+int refuse(const ProductionRequest& request, const std::string& reason)
+{
+    writeLog("The video cannot be made: " + reason);
+    if (request.report != nullptr)
+        request.report->encoderError = reason;
+    return kResultFailed;
+}
+
+// The encoder's words and the file's error number for the caller.
+void reportFailure(const ProductionRequest& request, const EncoderLibrary& library)
+{
+    if (request.report == nullptr)
+        return;
+    request.report->encoderError = library.lastError();
+    request.report->fileError = library.lastErrorNumber();
+}
+
 } // namespace
 
 EncoderInitArguments encoderArgumentsFor(const OutputProfile& profile, const FrameSize& size,
@@ -84,37 +102,33 @@ int produceVideo(const ProductionRequest& request, const OutputProfile* profile)
     writeLog("begin Load BrenwickEncoder");
     const std::string folder = applicationFolder();
     EncoderLibrary library;
-    if (!library.load(joinPath(folder, kEncoderLibraryName))) {
-        writeLog("Cannot load the encoder library: " + library.loadError());
-        return kResultFailed;
-    }
+    if (!library.load(joinPath(folder, kEncoderLibraryName)))
+        return refuse(request, "the encoder library cannot be loaded: " + library.loadError());
     writeLog("End Load BrenwickEncoder");
 
-    if (profile == nullptr) {
-        writeLog("No output profile is selected");
-        return kResultFailed;
-    }
+    if (profile == nullptr)
+        return refuse(request, "no output profile is selected");
     const std::string& sizeText = profile->currentText(ProfileParameterId::VideoSize);
     const FrameSize* size = findFrameSize(sizeText);
-    if (size == nullptr) {
-        writeLog("Unknown frame size \"" + sizeText + "\" in the output profile");
-        return kResultFailed;
-    }
+    if (size == nullptr)
+        return refuse(request, "the output profile's frame size \"" + sizeText + "\" is unknown");
     const Slideshow* slideshow = request.slideshow;
-    if (slideshow == nullptr || slideshow->photoCount() < 1) {
-        // Nothing to show: no file is started.
-        writeLog("The slideshow has no photos");
-        return kResultFailed;
-    }
+    // Nothing to show: no file is started.
+    if (slideshow == nullptr || slideshow->photoCount() < 1)
+        return refuse(request, "the slideshow has no photos");
 
-    const EncoderInitArguments arguments =
-        encoderArgumentsFor(*profile, *size, slideshow->mpgPath(), slideshow->mp2Path(), folder);
+    const std::string& outputPath =
+        request.outputPath.empty() ? slideshow->mpgPath() : request.outputPath;
+    const EncoderInitArguments arguments = encoderArgumentsFor(
+        *profile, *size, outputPath,
+        request.audioPath.empty() ? slideshow->mp2Path() : request.audioPath, folder);
     writeLog(initLogLine(arguments));
     const int initResult = library.initEncoder(arguments);
     writeLog("End init encoder");
     if (initResult != 0) {
         writeLog("The encoder cannot start " + arguments.outputPath + " (code " +
                  std::to_string(initResult) + ")" + withLibraryError(library));
+        reportFailure(request, library);
         return initResult;
     }
 
@@ -128,26 +142,34 @@ int produceVideo(const ProductionRequest& request, const OutputProfile* profile)
     // The progress is spread over the frames the run emits.
     sink.setProgress(slideshowRunFrames(*slideshow, fps), request.progressCallback);
     sink.setStopEvent(request.stopEvent);
+    if (request.report != nullptr)
+        sink.setUnreadablePhotos(&request.report->unreadablePhotos);
     SlideshowRun run(RenderMode::Production, *slideshow, sink, request.background);
     int result = kResultFailed;
     if (run.prepare(size->width, size->height)) {
         result = runWithSerialPainting([&] { return run.run(fps); });
-        if (result != kResultOk && result != kResultStopped)
+        if (result != kResultOk && result != kResultStopped) {
             writeLog("Encoding " + arguments.outputPath + " ended with code " +
                      std::to_string(result) + withLibraryError(library));
+            reportFailure(request, library);
+        }
     } else {
         writeLog("Cannot create the frame pictures of " + sizeText);
     }
 
     // The file is finished also after a stop or a refused frame, so that it plays with the
-    // frames accepted so far.
-    const int closeResult = library.closeEncoder();
+    // frames accepted so far. A stopped video need only play up to where it ends: what the
+    // encoder still holds is dropped rather than encoded, so the stop is quick.
+    const int closeResult =
+        result == kResultStopped ? library.closeEncoderNow() : library.closeEncoder();
     if (closeResult != 0) {
         writeLog("The encoder cannot finish " + arguments.outputPath + " (code " +
                  std::to_string(closeResult) + ")" + withLibraryError(library));
-        // A file that was not completely written is not a success.
-        if (result == kResultOk)
+        // A file that was not completely written is neither a success nor a video to keep.
+        if (result == kResultOk || result == kResultStopped) {
             result = closeResult;
+            reportFailure(request, library);
+        }
     }
     library.unload();
     return result;

@@ -32,6 +32,12 @@ public:
     virtual void showStill(RenderJob& job);
     // The run's clock starts (the opening): a paced sink counts its frames from here.
     virtual void startClock(RenderJob& job);
+    // The picture file of photo `index` could not be read (the reason is the decoder's); its
+    // frames show the background. Nothing by default.
+    virtual void photoUnreadable(int /*index*/, const std::string& /*path*/,
+                                 const std::string& /*reason*/)
+    {
+    }
 };
 
 // The preview: frame n after the start of the run's clock is shown no earlier than

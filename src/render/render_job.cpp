@@ -141,6 +141,9 @@ void loadPhotoFrame(RenderJob& job)
         height = full.height();
     } else {
         decoded.image = QImage();
+        if (job.sink != nullptr)
+            job.sink->photoUnreadable(job.counter, path,
+                                      path.empty() ? "the photo has no file" : decoded.error);
     }
     prepareMotion(effect, photo, job.stepFrames, width, height);
     photo.image = fittedPicture(decoded.image, photo.fitWidth, photo.fitHeight);

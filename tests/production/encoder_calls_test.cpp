@@ -5,6 +5,7 @@
 #include "production_fixture.h"
 
 #include "core/app_paths.h"
+#include "core/auto_reset_event.h"
 #include "core/log.h"
 #include "core/result_codes.h"
 #include "production/encoder_library.h"
@@ -14,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -116,6 +118,32 @@ TEST_F(StubEncoderRun, TheEncodersCodesEndTheRunAndTheFileIsStillClosed)
     // No progress for the refused frame.
     EXPECT_EQ(reports, 4);
     EXPECT_THAT(log(), HasSubstr("stub refuses the frame"));
+}
+
+TEST_F(StubEncoderRun, AStopClosesAtOnceAndAFailureCarriesTheSystemsReason)
+{
+    // A stop: the file is finished without encoding what the encoder still holds.
+    AutoResetEvent stop;
+    int reports = 0;
+    request_.stopEvent = &stop;
+    request_.progressCallback = [&](int) {
+        if (++reports == 3)
+            stop.set();
+    };
+    EXPECT_EQ(run("complete"), kResultStopped);
+    EXPECT_EQ(calls().back(), "close now");
+
+    // A refused frame with the system's reason (a full disk): the caller learns both.
+    unsetenv("PICTAVO_STUB_ENCODER_LOG");
+    setenv("PICTAVO_STUB_REFUSE_FRAME", "2", 1);
+    setenv("PICTAVO_STUB_ERROR_NUMBER", std::to_string(ENOSPC).c_str(), 1);
+    request_.stopEvent = nullptr;
+    ProductionReport report;
+    request_.report = &report;
+    EXPECT_EQ(run("complete"), 8);
+    unsetenv("PICTAVO_STUB_ERROR_NUMBER");
+    EXPECT_EQ(report.fileError, ENOSPC);
+    EXPECT_EQ(report.encoderError, "stub refuses the frame");
 }
 
 TEST_F(StubEncoderRun, AnEncoderThatCannotStartGivesItsCodeWithoutFrames)

@@ -8,15 +8,18 @@
 #include "core/result_codes.h"
 #include "model/project.h"
 #include "production/make_video_job.h"
+#include "production/produce_video.h"
 #include "profiles/profile_catalogue.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMetaObject>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,11 +36,17 @@ namespace fs = std::filesystem;
 // Everything the job told its window, in order.
 class RecordingObserver : public MakeVideoObserver {
 public:
-    void setCreateCaption(const std::string& caption) override { add(captions_, caption); }
-    void setCreateEnabled(bool enabled) override { add(createEnabled_, enabled); }
-    void setStatusText(const std::string& text) override { add(statuses_, text); }
+    void stateChanged(MakeVideoState state, int result) override
+    {
+        add(states_, state);
+        if (state == MakeVideoState::Ended)
+            add(endResults_, result);
+    }
+    void diskSpaceChecked(const DiskSpaceVerdict& verdict) override
+    {
+        add(diskChecks_, verdict.enough);
+    }
     void setProgress(int position) override { add(progress_, position); }
-    void jobStateChanged(int parameter) override { add(states_, parameter); }
     void openOutputFolder(const std::string& folder) override { add(opened_, folder); }
 
     template <typename T> std::vector<T> get(const std::vector<T>& list) const
@@ -45,11 +54,10 @@ public:
         std::lock_guard lock(mutex_);
         return list;
     }
-    std::vector<std::string> captions() const { return get(captions_); }
-    std::vector<bool> createEnabled() const { return get(createEnabled_); }
-    std::vector<std::string> statuses() const { return get(statuses_); }
+    std::vector<MakeVideoState> states() const { return get(states_); }
+    std::vector<int> endResults() const { return get(endResults_); }
+    std::vector<bool> diskChecks() const { return get(diskChecks_); }
     std::vector<int> progress() const { return get(progress_); }
-    std::vector<int> states() const { return get(states_); }
     std::vector<std::string> opened() const { return get(opened_); }
 
 private:
@@ -59,11 +67,10 @@ private:
         list.push_back(value);
     }
     mutable std::mutex mutex_;
-    std::vector<std::string> captions_;
-    std::vector<bool> createEnabled_;
-    std::vector<std::string> statuses_;
+    std::vector<MakeVideoState> states_;
+    std::vector<int> endResults_;
+    std::vector<bool> diskChecks_;
     std::vector<int> progress_;
-    std::vector<int> states_;
     std::vector<std::string> opened_;
 };
 
@@ -143,6 +150,12 @@ public:
     int calls = 0;
 };
 
+// What a stand-in production run leaves: a few bytes under the run's file name.
+int madeVideo(const ProductionRequest& request, int result)
+{
+    return test::writeFile(request.outputPath, "video") ? result : kResultFailed;
+}
+
 std::unique_ptr<PhotoItem> memoryPhoto(const std::string& name, int displaySeconds)
 {
     auto photo = std::make_unique<PhotoItem>();
@@ -165,8 +178,7 @@ protected:
         fs::create_directories(project_.folders().tempFolder);
         job_.setDiskSpaceSource(&disk_);
         // Music preparation only writes the joined file.
-        job_.setMusicStep([](Project& project, AutoResetEvent*) {
-            project.slideshow(0)->setMp2Path(project.folders().tempFolder + "/joined.mp2");
+        job_.setMusicStep([](const Project& project, AutoResetEvent*) {
             return test::writeFile(project.slideshow(0)->mp2Path(), "mp2") ? 0 : 1;
         });
         // Production writes a small file and reports the slideshow's own progress.
@@ -178,7 +190,7 @@ protected:
             }
             for (int position : {0, 32767, 65535})
                 request.progressCallback(position);
-            test::writeFile(request.slideshow->mpgPath(), "video");
+            test::writeFile(request.outputPath, "video");
             return productionResult_;
         });
     }
@@ -268,10 +280,10 @@ TEST_F(MakeVideoJobTest, MakesEverySlideshowAndReportsTheWholeRun)
               (std::vector<std::string>{outputFolder() + "/Holiday." + extension,
                                         outputFolder() + "/Garden." + extension}));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobSucceededMessage});
-    EXPECT_EQ(observer_.captions(), (std::vector<std::string>{kCancelCaption, kFinishedCaption}));
-    EXPECT_EQ(observer_.states(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(observer_.states(),
+              (std::vector<MakeVideoState>{MakeVideoState::Running, MakeVideoState::Ended}));
+    EXPECT_EQ(observer_.endResults(), std::vector<int>{0});
     EXPECT_EQ(observer_.opened(), std::vector<std::string>{outputFolder()});
-    EXPECT_EQ(observer_.statuses(), (std::vector<std::string>{kStatusMaking, kStatusIdle}));
 
     // The bar never goes back during the run, ends full and is then cleared.
     const std::vector<int> progress = observer_.progress();
@@ -281,9 +293,12 @@ TEST_F(MakeVideoJobTest, MakesEverySlideshowAndReportsTheWholeRun)
     for (std::size_t i = 1; i + 1 < progress.size(); ++i)
         EXPECT_LE(progress[i - 1], progress[i]) << i;
 
-    // Both videos carry the first slideshow's music, which is removed afterwards.
-    EXPECT_EQ(project_.slideshow(1)->mp2Path(), project_.slideshow(0)->mp2Path());
-    EXPECT_FALSE(fs::exists(project_.folders().tempFolder + "/joined.mp2"));
+    // Both videos carry the first slideshow's music (here the silent track: it has none); the
+    // joined file is removed afterwards; the project learns the names of the files.
+    EXPECT_EQ(project_.slideshow(0)->mp2Path(), project_.resourcePaths().silentMusic);
+    EXPECT_EQ(project_.slideshow(1)->mp2Path(), project_.resourcePaths().silentMusic);
+    EXPECT_FALSE(fs::exists(project_.folders().tempFolder + "/Holiday.mp2"));
+    EXPECT_EQ(project_.slideshow(1)->mpgPath(), outputFolder() + "/Garden." + extension);
 
     const std::string log = test::readFile(temp_.file("log.txt"));
     std::size_t at = 0;
@@ -300,49 +315,56 @@ TEST_F(MakeVideoJobTest, MakesEverySlideshowAndReportsTheWholeRun)
 TEST_F(MakeVideoJobTest, AProjectWithoutMusicUsesTheSilentTrack)
 {
     addSlideshow("Quiet", 2);
+    std::vector<std::string> music;
+    job_.setProductionStep([&music](const ProductionRequest& request, const OutputProfile*) {
+        music.push_back(request.audioPath);
+        return test::writeFile(request.outputPath, "video") ? kResultOk : kResultFailed;
+    });
     ASSERT_EQ(job_.start(), 0);
     ASSERT_EQ(job_.wait(), 0);
+    EXPECT_EQ(music, std::vector<std::string>{project_.resourcePaths().silentMusic});
     EXPECT_EQ(project_.slideshow(0)->mp2Path(), project_.resourcePaths().silentMusic);
 
-    // A second job whose music step leaves the paths as they are never removes the program's
-    // silent track.
-    const std::string silent = temp_.file("silent.mp2");
+    // The program's own silent track is never removed as a joined music file, even where the
+    // joined file would lie.
+    const std::string silent = project_.folders().tempFolder + "/Quiet.mp2";
     project_.resourcePaths().silentMusic = silent;
-    project_.slideshow(0)->setMp2Path(silent);
     ASSERT_TRUE(test::writeFile(silent, "silence"));
-    job_.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+    job_.setMusicStep([](const Project&, AutoResetEvent*) { return kResultOk; });
     ASSERT_EQ(job_.start(), 0);
     ASSERT_EQ(job_.wait(), 0);
-    EXPECT_TRUE(fs::exists(silent));
+    EXPECT_EQ(test::readFile(silent), "silence");
 }
 
 TEST_F(MakeVideoJobTest, AStopDuringTheMusicEndsWithoutAVideo)
 {
     addSlideshow("Holiday", 2);
     AutoResetEvent musicStarted;
-    job_.setMusicStep([&musicStarted](Project&, AutoResetEvent* stop) {
+    job_.setMusicStep([&musicStarted](const Project&, AutoResetEvent* stop) {
         musicStarted.set();
         return stop->waitFor(std::chrono::seconds(20)) ? kResultStopped : kResultOk;
     });
     ASSERT_EQ(job_.start(), 0);
     ASSERT_TRUE(musicStarted.waitFor(std::chrono::seconds(20)));
-    EXPECT_EQ(job_.createCaption(), kCancelCaption);
-    job_.pressCreateButton(); // "Cancel"
+    EXPECT_TRUE(job_.running());
+    job_.stop(); // "Cancel"
 
     EXPECT_FALSE(job_.running());
     EXPECT_EQ(job_.result(), kResultStopped);
     EXPECT_TRUE(produced().empty());
     EXPECT_TRUE(fs::is_empty(outputFolder()));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
-    EXPECT_EQ(job_.createCaption(), kCreateCaption);
-    EXPECT_EQ(observer_.statuses().back(), kStatusStopped);
+    EXPECT_EQ(observer_.states(),
+              (std::vector<MakeVideoState>{MakeVideoState::Running, MakeVideoState::Stopping,
+                                           MakeVideoState::Ended, MakeVideoState::Stopped}));
+    EXPECT_EQ(observer_.endResults(), std::vector<int>{kResultStopped});
 }
 
 TEST_F(MakeVideoJobTest, WaitingForTheEndWakesWhenTheJobIsDone)
 {
     addSlideshow("Holiday", 2);
     AutoResetEvent release;
-    job_.setMusicStep([&release](Project&, AutoResetEvent*) {
+    job_.setMusicStep([&release](const Project&, AutoResetEvent*) {
         release.waitFor(std::chrono::seconds(20));
         return kResultOk;
     });
@@ -371,10 +393,14 @@ TEST_F(MakeVideoJobTest, FailuresStopTheRunAndSayThatItFailed)
         ASSERT_EQ(job_.start(), 0);
         EXPECT_EQ(job_.wait(), code);
         EXPECT_EQ(produced(), std::vector<std::string>{"Holiday"});
-        EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobFailedMessage});
-        EXPECT_EQ(job_.createCaption(), kFinishedCaption);
+        ASSERT_EQ(messageTexts().size(), 1u);
+        EXPECT_EQ(messageTexts()[0].rfind(std::string(kJobFailedMessage) + "\n", 0), 0u)
+            << messageTexts()[0];
+        EXPECT_NE(messageTexts()[0].find("the video of Holiday was not finished"),
+                  std::string::npos);
+        EXPECT_EQ(observer_.endResults().back(), code);
         // The joined music stays for a later attempt only when something failed.
-        EXPECT_TRUE(fs::exists(project_.folders().tempFolder + "/joined.mp2"));
+        EXPECT_TRUE(fs::exists(project_.folders().tempFolder + "/Holiday.mp2"));
     }
 }
 
@@ -430,9 +456,10 @@ TEST_F(MakeVideoJobTest, TheWorkerOnlyReportsAndTheOwnerAsksAndShows)
         ThreadCheckingObserver observer;
         MakeVideoJob job(project_, &observer);
         job.setDiskSpaceSource(&disk_);
-        job.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
-        job.setProductionStep(
-            [&c](const ProductionRequest&, const OutputProfile*) { return c.production; });
+        job.setMusicStep([](const Project&, AutoResetEvent*) { return kResultOk; });
+        job.setProductionStep([&c](const ProductionRequest& request, const OutputProfile*) {
+            return madeVideo(request, c.production);
+        });
         job.setShutdownWhenDone(c.shutdownBox);
         job.setShutdownAction(&shutdown);
         shutdown.calls = 0;
@@ -449,7 +476,10 @@ TEST_F(MakeVideoJobTest, TheWorkerOnlyReportsAndTheOwnerAsksAndShows)
         EXPECT_EQ(job.finish(), c.production);
         std::vector<std::string> shown;
         for (const auto& message : messages_.messages())
-            shown.push_back(message.text);
+            // A failure's first line; its reason follows.
+            shown.push_back(message.text.rfind(kJobFailedMessage, 0) == 0
+                                ? message.text.substr(0, message.text.find('\n'))
+                                : message.text);
         EXPECT_EQ(shown, c.shown);
         for (const std::thread::id id : observer.threads())
             EXPECT_EQ(id, std::this_thread::get_id());
@@ -470,16 +500,14 @@ TEST_F(MakeVideoJobTest, CancelPressedAsTheJobEndsStillStopsIt)
     job_.setProductionStep([&producing](const ProductionRequest& request, const OutputProfile*) {
         producing.set();
         request.stopEvent->waitFor(std::chrono::seconds(20));
-        return kResultOk;
+        return madeVideo(request, kResultOk);
     });
     ASSERT_EQ(job_.start(), 0);
     ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
-    job_.pressCreateButton(); // "Cancel"
+    job_.stop(); // "Cancel"
     EXPECT_FALSE(job_.running());
-    EXPECT_EQ(job_.createCaption(), kCreateCaption);
-    EXPECT_EQ(observer_.captions().back(), kCreateCaption);
+    EXPECT_EQ(observer_.states().back(), MakeVideoState::Stopped);
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
-    EXPECT_EQ(observer_.statuses().back(), kStatusStopped);
     EXPECT_EQ(job_.wait(), kResultOk);
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
 }
@@ -503,20 +531,20 @@ TEST_F(MakeVideoJobTest, ACancelledJobShowsOnlyThatItStoppedWhenItsEndIsQueued)
     MakeVideoJob job(project_, &observer);
     observer.job = &job;
     job.setDiskSpaceSource(&disk_);
-    job.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+    job.setMusicStep([](const Project&, AutoResetEvent*) { return kResultOk; });
     AutoResetEvent producing;
     job.setProductionStep([&producing](const ProductionRequest& request, const OutputProfile*) {
         producing.set();
         request.stopEvent->waitFor(std::chrono::seconds(20));
-        return kResultOk; // the last frame was done when the stop came
+        return madeVideo(request, kResultOk); // the last frame was done when the stop came
     });
     ASSERT_EQ(job.start(), 0);
     ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
-    job.pressCreateButton(); // "Cancel", while the window's messages keep running
+    job.stop(); // "Cancel", while the window's messages keep running
     QCoreApplication::processEvents();
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kJobStoppedMessage});
     EXPECT_TRUE(observer.opened().empty());
-    EXPECT_EQ(job.createCaption(), kCreateCaption);
+    EXPECT_EQ(observer.states().back(), MakeVideoState::Stopped);
 }
 
 TEST_F(MakeVideoJobTest, ProgressIsSpreadOverTheFramesTheRunsEmit)
@@ -549,19 +577,37 @@ TEST_F(MakeVideoJobTest, TheRunGetsTheProfileTheJobWasStartedWith)
     ASSERT_NE(group, nullptr);
     ASSERT_GE(group->profileCount(), 2);
     group->setCurrentProfile(1);
-    const OutputProfile* chosen = catalogue_.currentProfile();
+    OutputProfile* chosen = catalogue_.currentProfile();
+    const std::string description = chosen->descL();
+    const std::string rate = chosen->currentText(ProfileParameterId::VideoFrameRate);
+    const std::string size = chosen->currentText(ProfileParameterId::VideoSize);
+    // The run holds a copy: choosing another profile and other values while it runs changes
+    // nothing for it.
+    AutoResetEvent producing;
+    AutoResetEvent changed;
     std::vector<const OutputProfile*> given;
-    std::vector<std::string> rates;
+    std::vector<std::string> seen;
     job_.setProductionStep([&](const ProductionRequest& request, const OutputProfile* profile) {
+        producing.set();
+        changed.waitFor(std::chrono::seconds(20));
         given.push_back(profile);
-        rates.push_back(request.frameRateText);
-        return kResultOk;
+        seen = {profile->descL(), request.frameRateText,
+                profile->currentText(ProfileParameterId::VideoSize)};
+        return test::writeFile(request.outputPath, "video") ? kResultOk : kResultFailed;
     });
     ASSERT_EQ(job_.start(), 0);
+    ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
+    std::array<std::string, kProfileParameterCount> other;
+    for (int p = 0; p < kProfileParameterCount; ++p)
+        other[std::size_t(p)] = chosen->currentText(static_cast<ProfileParameterId>(p));
+    other[std::size_t(ProfileParameterId::VideoSize)] = "176x144";
+    chosen->applyChoices(other);
+    group->setCurrentProfile(0);
+    changed.set();
     ASSERT_EQ(job_.wait(), 0);
-    EXPECT_EQ(given, std::vector<const OutputProfile*>{chosen});
-    EXPECT_EQ(rates,
-              std::vector<std::string>{chosen->currentText(ProfileParameterId::VideoFrameRate)});
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_NE(given[0], chosen);
+    EXPECT_EQ(seen, (std::vector<std::string>{description, rate, size}));
     EXPECT_NE(&profileCatalogue(), &catalogue_);
 }
 
@@ -587,7 +633,7 @@ TEST_F(MakeVideoJobTest, TheEncoderIsStartedWithTheProjectsProfile)
     addSlideshow("Holiday", 1);
     MakeVideoJob job(project_, &observer_); // with the real production run
     job.setDiskSpaceSource(&disk_);
-    job.setMusicStep([](Project&, AutoResetEvent*) { return kResultOk; });
+    job.setMusicStep([](const Project&, AutoResetEvent*) { return kResultOk; });
     const std::string calls = temp_.file("calls.txt");
     setenv("PICTAVO_STUB_ENCODER_LOG", calls.c_str(), 1);
     setApplicationFolder(std::string(PICTAVO_STUB_ENCODER_ROOT) + "/complete");
@@ -690,58 +736,6 @@ TEST_F(MakeVideoJobTest, OutputFolderIsMadeAndEarlierVideosAreReplaced)
     EXPECT_EQ(test::readFile(outputFolder() + "/Holiday." + extension), "video");
 }
 
-TEST(DiskSpace, NeedsTheEstimateOncePerDriveOrTwiceOnOne)
-{
-    auto drive = [](std::uint64_t device, const char* name, std::int64_t freeMB) {
-        DriveSpace space;
-        space.known = true;
-        space.device = device;
-        space.name = name;
-        space.freeBytes = static_cast<std::uint64_t>(freeMB) << 20;
-        return space;
-    };
-    const std::string sameDrive = " No enough space, please change a driver, you need 201M disk "
-                                  "space,\n and /data driver need 201M disk space!";
-    const std::string outputDrive =
-        " No enough space, please change a driver, you need 100M disk space";
-    const std::string workDrive =
-        "/home driver need more then 100M free space. Please free no use file and then try "
-        "again!";
-    struct Case {
-        float needMB;
-        DriveSpace output;
-        DriveSpace work;
-        bool enough;
-        bool outputTooSmall;
-        std::string message;
-    } cases[] = {
-        {100.4f, drive(1, "/data", 201), drive(1, "/data", 201), true, false, ""},
-        {100.4f, drive(1, "/data", 200), drive(1, "/data", 200), false, true, sameDrive},
-        {100.4f, drive(1, "/data", 101), drive(2, "/home", 101), true, false, ""},
-        {100.4f, drive(1, "/data", 100), drive(2, "/home", 5000), false, true, outputDrive},
-        {100.4f, drive(1, "/data", 5000), drive(2, "/home", 100), false, false, workDrive},
-        {0.0f, drive(1, "/data", 0), drive(2, "/home", 0), true, false, ""},
-    };
-    for (const Case& c : cases) {
-        const DiskSpaceVerdict verdict = judgeDiskSpace(c.needMB, c.output, c.work);
-        EXPECT_EQ(verdict.enough, c.enough) << c.message;
-        EXPECT_EQ(verdict.outputDriveTooSmall, c.outputTooSmall) << c.message;
-        EXPECT_EQ(verdict.message, c.message);
-    }
-}
-
-TEST(DiskSpace, SystemSourceMeasuresFoldersNotMadeYet)
-{
-    test::TempDir temp;
-    const DriveSpace existing = systemDiskSpace().query(temp.path());
-    const DriveSpace missing = systemDiskSpace().query(temp.file("not/made/yet"));
-    ASSERT_TRUE(existing.known);
-    ASSERT_TRUE(missing.known);
-    EXPECT_EQ(existing.device, missing.device);
-    EXPECT_EQ(existing.name, missing.name);
-    EXPECT_GT(existing.totalBytes, 0u);
-}
-
 TEST_F(MakeVideoJobTest, TooLittleSpaceShowsTheMessageAndBlocksTheJob)
 {
     // About 100 seconds of video at the selected profile's rates.
@@ -755,7 +749,7 @@ TEST_F(MakeVideoJobTest, TooLittleSpaceShowsTheMessageAndBlocksTheJob)
     EXPECT_EQ(job_.start(), 1);
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.messages()[0].text.rfind(" No enough space", 0), 0u);
-    EXPECT_EQ(observer_.createEnabled(), std::vector<bool>{false});
+    EXPECT_EQ(observer_.diskChecks(), std::vector<bool>{false});
     EXPECT_FALSE(fs::exists(outputFolder()));
 
     // Another output drive with room: the job goes.
@@ -763,85 +757,271 @@ TEST_F(MakeVideoJobTest, TooLittleSpaceShowsTheMessageAndBlocksTheJob)
     messages_.clear();
     EXPECT_TRUE(job_.checkDiskSpace());
     EXPECT_TRUE(messages_.messages().empty());
-    EXPECT_EQ(observer_.createEnabled().back(), true);
+    EXPECT_EQ(observer_.diskChecks().back(), true);
 }
 
-TEST(RemainingTime, FirstEstimateAndText)
+// A slideshow of small generated pictures on disk, each shown for a second after a cut.
+std::vector<std::string> writePhotos(const test::TempDir& temp, const std::string& name, int count)
 {
-    struct Case {
-        int projectSeconds;
-        int estimate;
-        const char* text;
-    } cases[] = {
-        {30, 20, "00:00:20"}, // 45 is below a minute
-        {39, 20, "00:00:20"}, // 58
-        {40, 60, "00:01:00"}, {100, 150, "00:02:30"},
-        {0, 20, "00:00:20"},  {60000, 90000, "01:00:00"}, // hours wrap at a day
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RemainingTimeEstimate::initialEstimate(c.projectSeconds), c.estimate)
-            << c.projectSeconds;
-        EXPECT_EQ(RemainingTimeEstimate::displayText(c.estimate), c.text);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(40 * i, 200 - 40 * i, 90));
+        paths.push_back(temp.file(name + std::to_string(i) + ".png"));
+        EXPECT_TRUE(picture.save(QString::fromStdString(paths.back()), "PNG"));
     }
-    // A job that runs longer than estimated shows nothing left rather than garbage.
-    EXPECT_EQ(RemainingTimeEstimate::displayText(-75), "00:00:00");
+    return paths;
 }
 
-TEST(RemainingTime, ProjectedFromTheProgressMade)
+std::unique_ptr<PhotoItem> filePhoto(const std::string& path)
 {
-    struct Case {
-        double elapsed;
-        int position;
-        int left;
-    } cases[] = {
-        {1.0, 0, -1},    {1.0, 1965, -1},                    // too early to tell
-        {0.3, 1966, 10},                                     // 0.3 x 63569 / 1966 = 9.7
-        {2.5, 32767, 3},                                     // half done after 2.5 s: 2.5 s to go
-        {5.0, 65535, 0}, {5.0, 70000, 0}, {60.0, 6553, 540}, // a tenth in a minute
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RemainingTimeEstimate::projectedSeconds(c.elapsed, c.position), c.left)
-            << c.elapsed << " s at " << c.position;
+    auto photo = std::make_unique<PhotoItem>();
+    photo->originalPath = photo->workingPath = path;
+    photo->displayName = fs::path(path).filename().string();
+    photo->settings.effect.displaySeconds = 1;
+    photo->settings.effect.transitionSeconds = 0;
+    return photo;
 }
 
-TEST(RemainingTime, ProjectionBetweenThirtyAndEightyFivePercent)
+std::vector<std::string> partFilesIn(const std::string& folder)
 {
+    std::vector<std::string> parts;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (isPartFileName(entry.path().filename().string()))
+            parts.push_back(entry.path().string());
+    return parts;
+}
+
+TEST_F(MakeVideoJobTest, EveryEndOfARunKeepsWhatWasThereAndSaysWhy)
+{
+    ASSERT_EQ(project_.addSlideshow("Holiday"), 0);
+    for (const std::string& path : writePhotos(temp_, "photo", 2))
+        project_.slideshow(0)->appendPhoto(filePhoto(path));
+    const std::string extension = catalogue_.currentProfile()->ext();
+    const std::string video = outputFolder() + "/Holiday." + extension;
+    const std::string failed = std::string(kJobFailedMessage) + "\n";
+    const std::string notFinished = ": the video of Holiday was not finished";
+    enum class End { Success, Stop, EncoderError, DiskFull, FolderRemoved };
     struct Case {
-        int estimate;
-        int position;
-        int elapsed;
-        int estimateAfter;
+        const char* name;
+        End end;
+        const char* left; // under the video's name; nullptr: what was there before
+        std::string message;
     } cases[] = {
-        {150, 32767, 60, 120}, // 60 x 65535 / 32767 = 120
-        {123, 32767, 60, 123}, // within 5 seconds of the projection
-        {126, 32767, 60, 120}, {114, 32767, 60, 120}, {150, 19660, 60, 150}, // below 30 %
-        {150, 19661, 60, 199},                        // 60 x 65535 / 19661 = 199.99..., truncated
-        {150, 55704, 60, 70},  {150, 55705, 60, 150}, // above 85 %
-        {150, 0, 60, 150},
+        {"success", End::Success, "new video", kJobSucceededMessage},
+        {"stop", End::Stop, "partial video", kJobStoppedMessage},
+        {"encoder error", End::EncoderError, nullptr,
+         failed + "The encoder failed (the codec gave up)" + notFinished},
+        {"disk full", End::DiskFull, nullptr,
+         failed + "No space left on " + outputFolder() + notFinished},
+        {"folder removed", End::FolderRemoved, nullptr,
+         failed + "The folder " + outputFolder() + " is gone" + notFinished},
     };
-    for (const Case& c : cases) {
-        RemainingTimeEstimate estimate;
-        estimate.start(c.estimate, 1000);
-        estimate.setPosition(c.position);
-        // The refresh shows the estimate it started with; the new one from the next refresh.
-        EXPECT_EQ(estimate.refresh(1000 + c.elapsed), c.estimate - c.elapsed) << c.position;
-        EXPECT_EQ(estimate.estimateSeconds(), c.estimateAfter) << c.position;
-        EXPECT_EQ(estimate.refresh(1000 + c.elapsed), c.estimateAfter - c.elapsed);
+    End end = End::Success;
+    AutoResetEvent producing;
+    job_.setProductionStep(
+        [&](const ProductionRequest& request, const OutputProfile* profile) -> int {
+            switch (end) {
+            case End::Success:
+                return test::writeFile(request.outputPath, "new video") ? kResultOk : kResultFailed;
+            case End::Stop:
+                test::writeFile(request.outputPath, "partial video");
+                producing.set();
+                return request.stopEvent->waitFor(std::chrono::seconds(20)) ? kResultStopped
+                                                                            : kResultOk;
+            case End::EncoderError:
+                test::writeFile(request.outputPath, "partial video");
+                request.report->encoderError = "the codec gave up";
+                return 8;
+            case End::DiskFull:
+                // The real encoder, writing where every write fails as on a full disk.
+                fs::create_symlink("/dev/full", request.outputPath);
+                return produceVideo(request, profile);
+            case End::FolderRemoved:
+                // The encoder wrote everything into a file whose folder went away meanwhile.
+                test::writeFile(request.outputPath, "new video");
+                fs::remove_all(outputFolder());
+                return kResultOk;
+            }
+            return kResultFailed;
+        });
+    for (const bool earlier : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (earlier ? " over an earlier video" : ""));
+            fs::remove_all(outputFolder());
+            fs::create_directories(outputFolder());
+            if (earlier)
+                ASSERT_TRUE(test::writeFile(video, "earlier video"));
+            messages_.clear();
+            end = c.end;
+            ASSERT_EQ(job_.start(), 0);
+            if (c.end == End::Stop) {
+                ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
+                job_.stop();
+            } else {
+                job_.wait();
+            }
+            EXPECT_EQ(messageTexts(), std::vector<std::string>{c.message});
+            EXPECT_TRUE(partFilesIn(outputFolder()).empty());
+            if (c.end == End::FolderRemoved) {
+                EXPECT_FALSE(fs::exists(outputFolder()));
+            } else if (c.left != nullptr) {
+                EXPECT_EQ(test::readFile(video), c.left);
+                EXPECT_EQ(job_.outputFiles(), std::vector<std::string>{video});
+            } else {
+                EXPECT_EQ(fs::exists(video), earlier);
+                if (earlier)
+                    EXPECT_EQ(test::readFile(video), "earlier video");
+                EXPECT_TRUE(job_.outputFiles().empty());
+            }
+        }
     }
 }
 
-TEST(RemainingTime, RestartKeepsTheStartTimeOfARunningDisplay)
+TEST_F(MakeVideoJobTest, TemporaryFilesOfAKilledRunGoWithTheNextRun)
 {
-    RemainingTimeEstimate estimate;
-    estimate.start(100, 1000);
-    estimate.setPosition(40000);
-    estimate.start(200, 1050);
-    EXPECT_EQ(estimate.position(), 0);
-    EXPECT_EQ(estimate.refresh(1060), 140);
-    estimate.stop();
-    EXPECT_FALSE(estimate.running());
-    estimate.start(200, 1100);
-    EXPECT_EQ(estimate.refresh(1110), 190);
+    addSlideshow("Holiday", 2);
+    const std::string extension = catalogue_.currentProfile()->ext();
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared folder" : "the project's own folder");
+        job_.setOutputFolderShared(shared);
+        fs::remove_all(outputFolder());
+        fs::create_directories(outputFolder());
+        const std::string left = partFileOf(outputFolder() + "/Holiday." + extension);
+        ASSERT_TRUE(test::writeFile(left, "cut off"));
+        // An earlier slideshow's name: the project's own folder holds only the job's files.
+        ASSERT_TRUE(test::writeFile(outputFolder() + "/.Renamed.mpg.part", "cut off"));
+        ASSERT_EQ(job_.start(), 0);
+        ASSERT_EQ(job_.wait(), 0);
+        EXPECT_EQ(test::readFile(outputFolder() + "/Holiday." + extension), "video");
+        EXPECT_EQ(partFilesIn(outputFolder()).size(), shared ? 1u : 0u);
+    }
+}
+
+TEST_F(MakeVideoJobTest, PhotosThatCannotBeReadAreNamedAtTheEnd)
+{
+    // Four photos: one fine, one damaged, one missing from the start and one that goes away
+    // while the video is made. The video is made all the same.
+    std::vector<std::string> paths = writePhotos(temp_, "photo", 4);
+    const std::string damaged = paths[1], missing = paths[2], vanishing = paths[3];
+    std::string bytes = test::readFile(damaged);
+    bytes.replace(bytes.size() / 2, bytes.size() / 2, std::string(bytes.size() / 2, 'x'));
+    ASSERT_TRUE(test::writeFile(damaged, bytes));
+    ASSERT_EQ(project_.addSlideshow("Holiday"), 0);
+    for (const std::string& path : paths)
+        project_.slideshow(0)->appendPhoto(filePhoto(path));
+    fs::remove(missing);
+
+    job_.setProductionStep([&](const ProductionRequest& request, const OutputProfile* profile) {
+        ProductionRequest watched = request;
+        watched.progressCallback = [&vanishing](int) { fs::remove(vanishing); };
+        return produceVideo(watched, profile);
+    });
+    // The smallest frames of the catalogue, and an encoder that only writes a few bytes.
+    ProfileGroup* group = catalogue_.currentGroup();
+    int smallest = 0;
+    for (int p = 0; p < group->profileCount(); ++p)
+        if (group->profileAt(p)->currentText(ProfileParameterId::VideoSize) == "176x144")
+            smallest = p;
+    group->setCurrentProfile(smallest);
+    setApplicationFolder(std::string(PICTAVO_STUB_ENCODER_ROOT) + "/complete");
+    ASSERT_EQ(job_.start(), 0);
+    const int result = job_.wait();
+    setApplicationFolder("");
+    EXPECT_EQ(result, kResultOk);
+
+    const std::vector<PhotoProblem> expected = {
+        {"Holiday", damaged, false}, {"Holiday", missing, true}, {"Holiday", vanishing, true}};
+    ASSERT_EQ(job_.outcome().unreadablePhotos.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(job_.outcome().unreadablePhotos[i].file, expected[i].file);
+        EXPECT_EQ(job_.outcome().unreadablePhotos[i].missing, expected[i].missing);
+    }
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0],
+              std::string(kJobSucceededMessage) + "\n\n" +
+                  "3 photos could not be read; the video shows the background in their place:\n" +
+                  damaged + ": the file is damaged or not a picture\n" + missing +
+                  ": the file is missing\n" + vanishing + ": the file is missing");
+}
+
+TEST(UnreadablePhotos, TheFirstTenAreNamedAndTheRestCounted)
+{
+    std::vector<PhotoProblem> photos;
+    for (int i = 0; i < 12; ++i)
+        photos.push_back({"Show", "/p/" + std::to_string(i) + ".jpg", i % 2 == 0});
+    const std::string text = unreadablePhotosText(photos);
+    EXPECT_EQ(text.rfind("12 photos could not be read", 0), 0u);
+    EXPECT_NE(text.find("/p/9.jpg: the file is damaged or not a picture"), std::string::npos);
+    EXPECT_EQ(text.find("/p/10.jpg"), std::string::npos);
+    EXPECT_NE(text.find("\n... and 2 more"), std::string::npos);
+    EXPECT_EQ(unreadablePhotosText({photos[0]}),
+              "1 photo could not be read; the video shows the background in their place:\n"
+              "/p/0.jpg: the file is missing");
+    EXPECT_TRUE(unreadablePhotosText({}).empty());
+}
+
+// What a run rendered of one slideshow: its identity, name and photos.
+struct Rendered {
+    ItemId slideshow;
+    std::string name;
+    std::vector<ItemId> photos;
+    std::vector<std::string> files;
+    bool operator==(const Rendered&) const = default;
+};
+
+Rendered renderedOf(const Slideshow& slideshow)
+{
+    Rendered rendered{slideshow.id(), slideshow.name(), {}, {}};
+    for (int i = 0; i < slideshow.photoCount(); ++i) {
+        rendered.photos.push_back(slideshow.photo(i)->id);
+        rendered.files.push_back(slideshow.photo(i)->workingPath);
+    }
+    return rendered;
+}
+
+TEST_F(MakeVideoJobTest, TheRunRendersTheCopyItStartedWithWhileTheProjectChanges)
+{
+    addSlideshow("Holiday", 4);
+    addSlideshow("Garden", 3);
+    const std::vector<Rendered> expected = {renderedOf(*project_.slideshow(0)),
+                                            renderedOf(*project_.slideshow(1))};
+    const ItemId holiday = project_.slideshow(0)->id();
+    AutoResetEvent producing;
+    AutoResetEvent edited;
+    std::vector<Rendered> rendered;
+    job_.setProductionStep([&](const ProductionRequest& request, const OutputProfile*) {
+        if (rendered.empty()) {
+            producing.set();
+            edited.waitFor(std::chrono::seconds(20));
+        }
+        rendered.push_back(renderedOf(*request.slideshow));
+        return madeVideo(request, kResultOk);
+    });
+    ASSERT_EQ(job_.start(), 0);
+    ASSERT_TRUE(producing.waitFor(std::chrono::seconds(20)));
+
+    // Edits of every kind while the worker renders.
+    project_.slideshow(0)->removePhotos({0, 2});
+    std::vector<std::unique_ptr<PhotoItem>> replaced;
+    replaced.push_back(memoryPhoto("other.jpg", 2));
+    project_.slideshow(1)->replacePhotos(std::move(replaced), 0);
+    ASSERT_EQ(project_.renameSlideshow(0, "Summer"), 0);
+    ASSERT_EQ(project_.removeSlideshow(1), 0);
+    project_.slideshow(0)->appendPhoto(memoryPhoto("late.jpg", 1));
+    edited.set();
+
+    ASSERT_EQ(job_.wait(), kResultOk);
+    EXPECT_EQ(rendered, expected);
+    // What the run made comes back to the slideshow that is still there, by its identity.
+    const std::string extension = catalogue_.currentProfile()->ext();
+    ASSERT_EQ(project_.slideshowCount(), 1);
+    EXPECT_EQ(project_.slideshow(0)->id(), holiday);
+    EXPECT_EQ(project_.slideshow(0)->mpgPath(), outputFolder() + "/Holiday." + extension);
+    EXPECT_EQ(job_.outputFiles(),
+              (std::vector<std::string>{outputFolder() + "/Holiday." + extension,
+                                        outputFolder() + "/Garden." + extension}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -110,9 +111,12 @@ TEST(ProduceVideo, AStopEndsTheRunWithAPlayableFileOfTheFramesSoFar)
     ASSERT_EQ(produceVideo(request, &profile), kResultStopped);
     EXPECT_EQ(reports, 40);
 
+    // The file plays up to where it ends: what the encoder still held is not encoded, so the
+    // stop is quick.
     const MediaProbe p = probeMedia(slideshow->mpgPath());
     ASSERT_TRUE(p.opened) << p.error;
-    EXPECT_EQ(p.videoFrames, 40);
+    EXPECT_GT(p.videoFrames, 0);
+    EXPECT_LE(p.videoFrames, 40);
     EXPECT_TRUE(p.hasAudio);
 }
 
@@ -173,30 +177,65 @@ TEST(ProduceVideo, RunsThatCannotStartGiveOneAndWriteNoFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ApplicationFolderOverride folder(c.applicationFolder);
+        ProductionReport report;
         ProductionRequest request;
         request.slideshow = c.slideshow;
+        request.report = &report;
         EXPECT_EQ(produceVideo(request, c.profile), kResultFailed);
         EXPECT_FALSE(fs::exists(c.slideshow->mpgPath()));
+        // The reason reaches the caller.
+        EXPECT_FALSE(report.encoderError.empty());
     }
 }
 
-TEST(ProduceVideo, AnUnwritableOutputFileIsTheEncodersFailure)
+TEST(ProduceVideo, AFileThatCannotBeWrittenIsTheEncodersFailureWithTheSystemsReason)
 {
     TempDir dir;
     OutputProfile profile;
     ASSERT_TRUE(makeProfile(dir, kSmallMpeg1, profile));
     const auto slideshow = makeTestSlideshow(dir, {TestPhoto{}, TestPhoto{}}, "mpg");
-    // The output folder is a plain file.
     ASSERT_TRUE(writeFile(dir.file("blocker"), "x"));
-    slideshow->setMpgPath(dir.file("blocker/show.mpg"));
-    int reports = 0;
+    struct Case {
+        const char* name;
+        std::string path;
+        int errorNumber;
+    } cases[] = {
+        {"the folder is a plain file", dir.file("blocker/show.mpg"), ENOTDIR},
+        {"the folder is gone", dir.file("gone/show.mpg"), ENOENT},
+        {"the disk is full", dir.file("full.mpg"), ENOSPC},
+    };
+    // Every write to /dev/full fails as on a full disk.
+    fs::create_symlink("/dev/full", dir.file("full.mpg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductionReport report;
+        ProductionRequest request;
+        request.slideshow = slideshow.get();
+        request.outputPath = c.path;
+        request.report = &report;
+        const int result = produceVideo(request, &profile);
+        EXPECT_NE(result, kResultOk);
+        EXPECT_NE(result, kResultStopped);
+        EXPECT_EQ(report.fileError, c.errorNumber) << report.encoderError;
+        EXPECT_FALSE(report.encoderError.empty());
+    }
+}
+
+TEST(ProduceVideo, ATemporaryNameKeepsTheContainerOfTheVideosExtension)
+{
+    TempDir dir;
+    OutputProfile profile;
+    ASSERT_TRUE(makeProfile(dir, kSmallMpeg1, profile));
+    const auto slideshow = makeTestSlideshow(dir, {TestPhoto{}}, "mpg");
     ProductionRequest request;
     request.slideshow = slideshow.get();
-    request.progressCallback = [&reports](int) { ++reports; };
-    const int result = produceVideo(request, &profile);
-    EXPECT_NE(result, kResultOk);
-    EXPECT_NE(result, kResultStopped);
-    EXPECT_EQ(reports, 0);
+    request.outputPath = dir.file(".show.mpg.part");
+    ASSERT_EQ(produceVideo(request, &profile), kResultOk);
+    EXPECT_FALSE(fs::exists(slideshow->mpgPath()));
+    const MediaProbe p = probeMedia(request.outputPath);
+    ASSERT_TRUE(p.opened) << p.error;
+    EXPECT_EQ(p.formatName, "mpeg");
+    EXPECT_EQ(p.videoFrames, 25);
 }
 
 } // namespace

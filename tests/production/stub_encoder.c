@@ -1,7 +1,9 @@
-/* A stand-in for the encoder library: it writes no video, it records every call as one line
- * in the file named by PICTAVO_STUB_ENCODER_LOG and answers as told by the environment:
+/* A stand-in for the encoder library: it writes a few bytes instead of a video (once it has
+ * started), it records every call as one line in the file named by PICTAVO_STUB_ENCODER_LOG
+ * and answers as told by the environment:
  *   PICTAVO_STUB_INIT_RESULT    result of initEncoder (default 0)
  *   PICTAVO_STUB_REFUSE_FRAME   EncOneFrame refuses the frame with this number (from 1) with 8
+ *   PICTAVO_STUB_ERROR_NUMBER   the system error number it gives for its failures (default 0)
  * Built once complete and once without closeEncoder (STUB_WITHOUT_CLOSE). */
 
 #include <stdio.h>
@@ -44,6 +46,13 @@ STUB_EXPORT int initEncoder(int width, int height, const char* outputPath, const
     framesSeen = 0;
     const int result = environmentNumber("PICTAVO_STUB_INIT_RESULT");
     lastError = result != 0 ? "stub refuses to start" : "";
+    if (result == 0) {
+        FILE* video = fopen(outputPath, "wb");
+        if (video != NULL) {
+            fputs("stub video", video);
+            fclose(video);
+        }
+    }
     return result;
 }
 
@@ -66,7 +75,18 @@ STUB_EXPORT int closeEncoder(void)
     record("close");
     return 0;
 }
+
+STUB_EXPORT int closeEncoderNow(void)
+{
+    record("close now");
+    return 0;
+}
 #endif
+
+STUB_EXPORT int encoderLastErrorNumber(void)
+{
+    return environmentNumber("PICTAVO_STUB_ERROR_NUMBER");
+}
 
 STUB_EXPORT const char* encoderLastError(void)
 {

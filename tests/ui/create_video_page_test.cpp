@@ -13,14 +13,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 
 using namespace pictavo;
 
@@ -30,6 +33,7 @@ namespace {
 class FakeDiskSpace : public DiskSpaceSource {
 public:
     std::string fullRoot = "/nowhere";
+    std::atomic<std::int64_t> roomyFreeMB{50000};
     DriveSpace query(const std::string& folder) const override
     {
         DriveSpace drive;
@@ -42,7 +46,7 @@ public:
         } else {
             drive.device = 1;
             drive.name = "/roomy";
-            drive.freeBytes = std::uint64_t(50000) << 20;
+            drive.freeBytes = std::uint64_t(roomyFreeMB.load()) << 20;
         }
         return drive;
     }
@@ -67,6 +71,13 @@ void chooseValue(CreateVideoPage& page, int row, const QString& text)
     emit box->activated(index);
 }
 
+// What a stand-in production run leaves under the run's file name.
+bool writeVideo(const ProductionRequest& request)
+{
+    QFile file(QString::fromStdString(request.outputPath));
+    return file.open(QIODevice::WriteOnly) && file.write("video") == 5;
+}
+
 } // namespace
 
 class CreateVideoPageTest : public QObject {
@@ -89,6 +100,7 @@ private slots:
         page_->setFolderOpener([this](const QString& folder) { opened_ << folder; });
         opened_.clear();
         disk_.fullRoot = "/nowhere";
+        disk_.roomyFreeMB = 50000;
         window_->resize(848, 428);
     }
 
@@ -265,7 +277,7 @@ private slots:
     {
         QVERIFY(program_->addSlideshow(2));
         std::atomic<bool> release{false};
-        page_->job().setMusicStep([](Project&, AutoResetEvent*) { return 0; });
+        page_->job().setMusicStep([](const Project&, AutoResetEvent*) { return 0; });
         page_->job().setProductionStep(
             [&release](const ProductionRequest& request, const OutputProfile*) {
                 request.progressCallback(32767);
@@ -275,7 +287,7 @@ private slots:
                         return 2;
                 }
                 request.progressCallback(65535);
-                return 0;
+                return writeVideo(request) ? 0 : 1;
             });
 
         // A job that runs to its end.
@@ -288,8 +300,10 @@ private slots:
         QVERIFY(page_->remainingTime()->running());
         QTRY_VERIFY(window_->received(kMakeVideoJobState, 0));
         QVERIFY(!page_->profileBox()->isEnabled());
+        disk_.roomyFreeMB = 49000; // the videos took room
         release = true;
         QTRY_COMPARE(page_->createButton()->text(), QStringLiteral("Make Video Files"));
+        QCOMPARE(page_->freeSpaceLabel()->text(), QStringLiteral("/roomy 49000M free!"));
         QTRY_VERIFY(program_->messages().contains(QStringLiteral("Make video files successful!")));
         QCOMPARE(opened_,
                  QStringList{QString::fromStdString(program_->project().folders().outputFolder)});
@@ -313,6 +327,66 @@ private slots:
         QVERIFY(page_->createButton()->isEnabled());
         QVERIFY(page_->browseButton()->isEnabled());
         QCOMPARE(opened_.size(), 1);
+    }
+
+    void aStopShowsStoppingAtOnceAndStopsTheCountdown()
+    {
+        QVERIFY(program_->addSlideshow(2));
+        // The stand-in takes its time to let go after the stop, like an encoder finishing.
+        AutoResetEvent producing;
+        AutoResetEvent letGo;
+        page_->job().setMusicStep([](const Project&, AutoResetEvent*) { return 0; });
+        page_->job().setProductionStep([&](const ProductionRequest& request, const OutputProfile*) {
+            producing.set();
+            request.stopEvent->waitFor(std::chrono::seconds(20));
+            letGo.waitFor(std::chrono::seconds(5));
+            return writeVideo(request) ? 2 : 1;
+        });
+        QTest::mouseClick(page_->createButton(), Qt::LeftButton);
+        QVERIFY(producing.waitFor(std::chrono::seconds(20)));
+        QTRY_VERIFY(page_->remainingTime()->running());
+
+        // While Cancel waits for the worker, the page already says so.
+        QString statusWhileStopping;
+        bool countdownWhileStopping = true;
+        bool buttonWhileStopping = true;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (page_->statusLabel()->text() != QStringLiteral("Stopping..."))
+                return;
+            statusWhileStopping = page_->statusLabel()->text();
+            countdownWhileStopping = page_->remainingTime()->running();
+            buttonWhileStopping = page_->createButton()->isEnabled();
+            look.stop();
+            letGo.set();
+        });
+        look.start(5);
+        QTest::mouseClick(page_->createButton(), Qt::LeftButton);
+        QCOMPARE(statusWhileStopping, QStringLiteral("Stopping..."));
+        QVERIFY(!countdownWhileStopping);
+        QVERIFY(!buttonWhileStopping);
+        QTRY_COMPARE(page_->statusLabel()->text(), QStringLiteral("Ready to Sate"));
+        QCOMPARE(page_->createButton()->text(), QStringLiteral("Create Video Files"));
+        QVERIFY(page_->createButton()->isEnabled());
+        QVERIFY(program_->messages().contains(QStringLiteral("STOPED!")));
+    }
+
+    void aFailedJobSaysWhy()
+    {
+        QVERIFY(program_->addSlideshow(2));
+        page_->job().setMusicStep([](const Project&, AutoResetEvent*) { return 0; });
+        page_->job().setProductionStep([](const ProductionRequest& request, const OutputProfile*) {
+            request.report->fileError = ENOSPC;
+            return 7;
+        });
+        QTest::mouseClick(page_->createButton(), Qt::LeftButton);
+        const QString folder = QString::fromStdString(program_->project().folders().outputFolder);
+        const QString name = QString::fromStdString(program_->project().slideshow(0)->name());
+        QTRY_VERIFY(program_->messages().contains(
+            QStringLiteral("Make video files failed!\nNo space left on %1: the video of %2 was "
+                           "not finished")
+                .arg(folder, name)));
+        QCOMPARE(page_->createButton()->text(), QStringLiteral("Make Video Files"));
     }
 
     void theShutdownCountdownEndsWithOkOrIsCancelled()

@@ -2,6 +2,7 @@
 
 #include "core/app_events.h"
 #include "core/log.h"
+#include "core/result_codes.h"
 #include "model/project.h"
 #include "profiles/profile_catalogue.h"
 #include "session/project_session.h"
@@ -374,11 +375,15 @@ void CreateVideoPage::applyValues()
 
 void CreateVideoPage::pressCreateButton()
 {
-    if (!job_->running()) {
-        applyValues();
-        job_->setShutdownWhenDone(shutdownBox_->isChecked());
+    // While a job runs the button only stops it: neither the disk check nor new values may get
+    // in the way of a stop.
+    if (job_->running()) {
+        job_->stop();
+        return;
     }
-    job_->pressCreateButton();
+    applyValues();
+    job_->setShutdownWhenDone(shutdownBox_->isChecked());
+    job_->start();
 }
 
 bool CreateVideoPage::jobRunning() const
@@ -404,24 +409,57 @@ void CreateVideoPage::projectReplaced()
     fillProfiles();
 }
 
-void CreateVideoPage::setCreateCaption(const std::string& caption)
+void CreateVideoPage::stateChanged(MakeVideoState state, int result)
 {
-    onUiThread([this, text = QString::fromStdString(caption)] { createButton_->setText(text); });
+    onUiThread([this, state, result] { showJobState(state, result); });
 }
 
-void CreateVideoPage::setCreateEnabled(bool enabled)
+void CreateVideoPage::tellWindow(int parameter)
 {
-    onUiThread([this, enabled] { createButton_->setEnabled(enabled); });
+    postAppMessage(window(), kMakeVideoJobState, parameter);
 }
 
-void CreateVideoPage::setBrowseEnabled(bool enabled)
+void CreateVideoPage::showJobState(MakeVideoState state, int result)
 {
-    onUiThread([this, enabled] { browseButton_->setEnabled(enabled); });
-}
-
-void CreateVideoPage::setStatusText(const std::string& text)
-{
-    onUiThread([this, text = QString::fromStdString(text)] { statusLabel_->setText(text); });
+    // The profile stays as it is while the worker encodes with it.
+    const bool idle = state == MakeVideoState::Ended || state == MakeVideoState::Stopped;
+    profileBox_->setEnabled(idle);
+    parameterList_->setEnabled(idle);
+    switch (state) {
+    case MakeVideoState::Running:
+        createButton_->setText(QString::fromUtf8(kCancelCaption));
+        createButton_->setEnabled(true);
+        browseButton_->setEnabled(false);
+        statusLabel_->setText(QString::fromUtf8(kStatusMaking));
+        remainingTime_->start();
+        tellWindow(0);
+        break;
+    case MakeVideoState::Stopping:
+        // At once, however long the worker takes to let go.
+        createButton_->setEnabled(false);
+        statusLabel_->setText(QString::fromUtf8(kStatusStopping));
+        remainingTime_->stop();
+        break;
+    case MakeVideoState::Ended:
+        remainingTime_->stop();
+        // A stop asked for without the button (the job's end) leaves the button ready.
+        createButton_->setText(
+            QString::fromUtf8(result == kResultStopped ? kCreateCaption : kFinishedCaption));
+        statusLabel_->setText(QString::fromUtf8(kStatusIdle));
+        browseButton_->setEnabled(true);
+        // The videos took room on the drive.
+        measureDrive();
+        tellWindow(1);
+        break;
+    case MakeVideoState::Stopped:
+        statusLabel_->setText(QString::fromUtf8(kStatusStopped));
+        createButton_->setText(QString::fromUtf8(kCreateCaption));
+        createButton_->setEnabled(true);
+        browseButton_->setEnabled(true);
+        measureDrive();
+        tellWindow(1);
+        break;
+    }
 }
 
 void CreateVideoPage::setProgress(int position)
@@ -429,24 +467,17 @@ void CreateVideoPage::setProgress(int position)
     onUiThread([this, position] { jobBar_->setValue(position); });
 }
 
-void CreateVideoPage::jobStateChanged(int parameter)
+void CreateVideoPage::diskSpaceChecked(const DiskSpaceVerdict& verdict)
 {
-    onUiThread([this, parameter] {
-        // The profile stays as it is while the worker encodes with it.
-        const bool idle = parameter != 0;
-        profileBox_->setEnabled(idle);
-        parameterList_->setEnabled(idle);
-        postAppMessage(window(), kMakeVideoJobState, parameter);
-    });
-}
-
-void CreateVideoPage::remainingTimeShown(bool shown)
-{
-    onUiThread([this, shown] {
-        if (shown)
-            remainingTime_->start();
-        else
-            remainingTime_->stop();
+    // Enough room enables Create; an output drive too small for the videos disables it until
+    // another folder is chosen.
+    const bool enough = verdict.enough;
+    const bool outputTooSmall = verdict.outputDriveTooSmall;
+    onUiThread([this, enough, outputTooSmall] {
+        if (enough)
+            createButton_->setEnabled(true);
+        else if (outputTooSmall)
+            createButton_->setEnabled(false);
     });
 }
 

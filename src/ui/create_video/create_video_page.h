@@ -3,7 +3,8 @@
 // The Create video page: the output folder and the free space of its drive, the output profile
 // and its eight encoding parameters, and the make-video job with its progress, remaining time
 // and shutdown option. The job runs on its own worker; everything it reports reaches the page
-// as queued calls on the user-interface thread, so the window never waits for it.
+// as queued calls on the user-interface thread, so the window never waits for it. The job
+// reports its state, progress and outcome; the page decides what its controls show for them.
 
 #include "production/make_video_job.h"
 #include "ui/main_window/page.h"
@@ -26,7 +27,14 @@ namespace pictavo {
 
 class RemainingTimeDisplay;
 
-// Texts of the page.
+// Texts of the page: captions of the Create button, texts of the status label.
+inline constexpr const char* kCreateCaption = "Create Video Files";
+inline constexpr const char* kCancelCaption = "Cancel";
+inline constexpr const char* kFinishedCaption = "Make Video Files";
+inline constexpr const char* kStatusIdle = "Main progress:";
+inline constexpr const char* kStatusMaking = "Making Video Files...";
+inline constexpr const char* kStatusStopping = "Stopping...";
+inline constexpr const char* kStatusStopped = "Ready to Sate";
 inline constexpr const char* kFreeSpaceFormat = "%1 %2M free!";
 inline constexpr const char* kChooseOutputFolderCaption = "Please select a destination folder";
 
@@ -92,17 +100,13 @@ public:
     void chooseOutputFolder();
     // The output folder becomes the given one (as after the folder dialog).
     void useOutputFolder(const QString& folder);
-    // The Create / Cancel button.
+    // The Create / Cancel button: starts a job with the values chosen, or stops the running one.
     void pressCreateButton();
 
     // MakeVideoObserver: reports are handed on to the user-interface thread.
-    void setCreateCaption(const std::string& caption) override;
-    void setCreateEnabled(bool enabled) override;
-    void setBrowseEnabled(bool enabled) override;
-    void setStatusText(const std::string& text) override;
+    void stateChanged(MakeVideoState state, int result) override;
     void setProgress(int position) override;
-    void jobStateChanged(int parameter) override;
-    void remainingTimeShown(bool shown) override;
+    void diskSpaceChecked(const DiskSpaceVerdict& verdict) override;
     void openOutputFolder(const std::string& folder) override;
     void finished(int result) override;
     void showMessage(const std::string& text, const std::string& caption) override;
@@ -121,6 +125,9 @@ private:
     void applyValues();
     void fitColumns();
     void refreshFolder();
+    void showJobState(MakeVideoState state, int result);
+    // The main window locks its other commands while a job runs (0) and unlocks them after (1).
+    void tellWindow(int parameter);
     template <typename Call> void onUiThread(Call call);
 
     std::unique_ptr<MakeVideoJob> job_;

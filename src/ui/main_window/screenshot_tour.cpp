@@ -89,12 +89,8 @@ QWidget* createVideoRunning(MainWindow& window)
     RemainingTimeEstimate& time = page->job().remainingTime();
     time.start(150, RemainingTimeEstimate::nowSeconds() - 40);
     time.setPosition(27000);
-    page->jobStateChanged(0);
-    page->setCreateCaption(kCancelCaption);
-    page->setBrowseEnabled(false);
-    page->setStatusText(kStatusMaking);
+    page->stateChanged(MakeVideoState::Running, -1);
     page->setProgress(27000);
-    page->remainingTimeShown(true);
     return &window;
 }
 
@@ -105,12 +101,8 @@ QWidget* createVideoDone(MainWindow& window)
     if (page == nullptr)
         return nullptr;
     page->job().remainingTime().stop();
-    page->remainingTimeShown(false);
+    page->stateChanged(MakeVideoState::Ended, 0);
     page->setProgress(0);
-    page->setStatusText(kStatusIdle);
-    page->setCreateCaption(kFinishedCaption);
-    page->setBrowseEnabled(true);
-    page->jobStateChanged(1);
     return &window;
 }
 
