@@ -207,6 +207,89 @@ TEST(PictavoMake, QuietMeansNothingButErrorsOnStandardError)
     EXPECT_NE(failed.err.indexOf("--display"), -1) << failed.err.toStdString();
 }
 
+TEST(PictavoMake, RefusalsAndFailuresSayWhyAlsoWhenQuiet)
+{
+    test::TempDir temp;
+    makePhotoFolder(temp);
+    test::writeFile(temp.file("blocker"), "a file where the output folder should be");
+    RunSetup setup;
+    setup.workingDirectory = QString::fromStdString(temp.path());
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::vector<const char*> reasons;
+    } cases[] = {
+        {"the output folder cannot be made",
+         {"-q", "--display", "1", "-o", "blocker", "Trip"},
+         {"Output directory can not be delete", "the videos were not started"}},
+        // A file system without free space.
+        {"no room for the videos",
+         {"-q", "--display", "1", "-o", "/proc", "Trip"},
+         {"No enough space, please change a driver", "the videos were not started"}},
+    };
+    for (const Case& c : cases) {
+        const MakeRun run = runMake(c.arguments, setup);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        for (const char* reason : c.reasons)
+            EXPECT_NE(run.err.indexOf(reason), -1) << c.name << ": " << run.err.toStdString();
+    }
+
+    // The output folder goes away while the video is written: the run fails and says why.
+    const std::string out = temp.file("out");
+    fs::create_directories(out);
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(temp.path()));
+    process.start(PICTAVO_MAKE_PROGRAM, {"-q", "--display", "2", "-o", "out", "Trip"});
+    ASSERT_TRUE(process.waitForStarted());
+    bool removed = false;
+    while (!process.waitForFinished(5)) {
+        if (!removed && fs::exists(out + "/.Trip.mpg.part"))
+            removed = fs::remove_all(out) > 0;
+    }
+    ASSERT_TRUE(removed) << "the run ended before its temporary file was seen";
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_NE(err.indexOf(QByteArray::fromStdString("The folder " + out +
+                                                    " is gone: the video of Trip was not "
+                                                    "finished")),
+              -1)
+        << err.toStdString();
+}
+
+TEST(PictavoMake, PhotosThatCannotBeReadAreNamedWithAStatusOfTheirOwn)
+{
+    test::TempDir temp;
+    const std::string folder = makePhotoFolder(temp);
+    // A picture whose header reads well and whose pixels are damaged: it is only found out
+    // when the video is made.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    const std::string damaged = folder + "/photo3.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(damaged), "PNG"));
+    std::string bytes = test::readFile(damaged);
+    bytes.replace(bytes.size() / 2, bytes.size() / 2, std::string(bytes.size() / 2, 'x'));
+    ASSERT_TRUE(test::writeFile(damaged, bytes));
+    RunSetup setup;
+    setup.workingDirectory = QString::fromStdString(temp.path());
+    for (const bool quiet : {false, true}) {
+        QStringList arguments = {"--display", "1", "--transition-seconds", "1", "Trip"};
+        if (quiet)
+            arguments.prepend("-q");
+        const MakeRun run = runMake(arguments, setup);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed().toStdString(), temp.file("Trip.mpg"));
+        EXPECT_NE(run.err.indexOf(QByteArray::fromStdString(
+                      "pictavo-make: " + damaged + ": the file is damaged or not a picture")),
+                  -1)
+            << run.err.toStdString();
+        EXPECT_NE(run.err.indexOf("1 photo could not be read"), -1) << run.err.toStdString();
+    }
+    // The exit statuses are told in --help.
+    const MakeRun help = runMake({"--help"});
+    EXPECT_NE(help.out.indexOf("3 every video was made, but photos could not be read"), -1)
+        << help.out.toStdString();
+}
+
 TEST(PictavoMake, CtrlCBeforeAnyVideoSaysThatNoneWasWritten)
 {
     test::TempDir temp;
