@@ -851,8 +851,9 @@ TEST_F(MakeVideoJobTest, EveryEndOfARunKeepsWhatWasThereAndSaysWhy)
             SCOPED_TRACE(std::string(c.name) + (earlier ? " over an earlier video" : ""));
             fs::remove_all(outputFolder());
             fs::create_directories(outputFolder());
-            if (earlier)
+            if (earlier) {
                 ASSERT_TRUE(test::writeFile(video, "earlier video"));
+            }
             messages_.clear();
             end = c.end;
             ASSERT_EQ(job_.start(), 0);
@@ -871,8 +872,9 @@ TEST_F(MakeVideoJobTest, EveryEndOfARunKeepsWhatWasThereAndSaysWhy)
                 EXPECT_EQ(job_.outputFiles(), std::vector<std::string>{video});
             } else {
                 EXPECT_EQ(fs::exists(video), earlier);
-                if (earlier)
+                if (earlier) {
                     EXPECT_EQ(test::readFile(video), "earlier video");
+                }
                 EXPECT_TRUE(job_.outputFiles().empty());
             }
         }
