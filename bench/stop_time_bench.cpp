@@ -1,5 +1,5 @@
 // How quickly Cancel ends a make-video job: for every shipped output profile a job runs over a
-// slideshow of 12-megapixel camera photos (3 s display, 2 s transition, a motion on every
+// slideshow of 12-megapixel camera photos (10 s display, 2 s transition, a motion on every
 // photo, the transitions in turn) with the real encoder; 10 seconds into the run Cancel is
 // pressed, and the time until the job has ended (the video closed and renamed, the worker
 // gone) is the benchmark's time. The target is under a second for every profile. The frames
@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pictavo;
 
-constexpr int kPhotos = 40;
+constexpr int kPhotos = 120;
 
 fs::path workFolder()
 {
@@ -89,7 +89,7 @@ void stopTime(benchmark::State& state, int position)
         for (int i = 0; i < kPhotos; ++i) {
             slideshow.addPhoto(photos()[static_cast<std::size_t>(i)], project.defaults());
             PhotoEffect& effect = slideshow.photo(i)->settings.effect;
-            effect.displaySeconds = 3;
+            effect.displaySeconds = 10;
             effect.transitionSeconds = 2;
             effect.imageEffectId = static_cast<ImageEffectType>(i % 20);
             const auto transition =

@@ -51,6 +51,10 @@ void EncoderSink::setProgress(int totalFrames, std::function<void(int)> callback
 
 int EncoderSink::deliver(RenderJob& job)
 {
+    // A stop that came while the frame was drawn ends the run before the encoder is handed
+    // another frame, which it may take long to make room for.
+    if (stopEvent_ != nullptr && stopEvent_->test())
+        return kResultStopped;
     if (!convertCanvasToI420(frameOf(job), buffer_, bytes_)) {
         writeLog("Frame conversion failed: the picture buffer does not fit the frame");
         return kResultFailed;
