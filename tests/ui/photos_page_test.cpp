@@ -450,7 +450,10 @@ private slots:
                  s.setTransitionSeconds(0, {30, 31}, 4);
              }},
             {"rotation", PhotosPage::ViewMode::Thumbnails,
-             [](ProjectSession& s) { s.rotatePhotos(0, {31}, true); }},
+             [](ProjectSession& s) {
+                 s.rotatePhotos(0, {31}, true);
+                 s.waitForWorkers();
+             }},
             {"display time in the details", PhotosPage::ViewMode::Details,
              [](ProjectSession& s) { s.setDisplaySeconds(0, {30}, 9); }},
             {"transition time in the details", PhotosPage::ViewMode::Details,
