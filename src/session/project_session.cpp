@@ -13,6 +13,7 @@
 #include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
 #include "raster/raster_image.h"
+#include "session/project_opening.h"
 #include "session/slideshow_state.h"
 #include "session/undo_command.h"
 
@@ -160,18 +161,36 @@ void ProjectSession::newProject()
 
 bool ProjectSession::openProject(const std::string& path)
 {
+    OpenedProject opened = readOpenedProject(path);
+    return adoptOpenedProject(opened);
+}
+
+bool ProjectSession::adoptOpenedProject(OpenedProject& opened)
+{
+    loadReport_ = opened.report;
+    if (!opened.contents)
+        return false;
     undoStack_.clear();
+    cleanUnsavedProject(project_);
     project_.removeAllSlideshows();
-    project_.setProjectFile(path);
-    const bool loaded = loadProject(project_, addMusicTrack);
-    project_.sizeCheck();
+    project_.setProjectFile(opened.path);
+    applyProjectFile(project_, *opened.contents, opened.report);
     resetStack();
-    return loaded;
+    return true;
+}
+
+std::string ProjectSession::partialSaveQuestion() const
+{
+    const std::string& kept = project_.fileToKeep();
+    if (kept.empty() || kept != project_.projectFile() || !project_.modified())
+        return std::string();
+    return pictavo::partialSaveQuestion(kept, loadReport_);
 }
 
 bool ProjectSession::saveProject(bool showMessage)
 {
-    const bool saved = pictavo::saveProject(project_, showMessage);
+    saveError_.clear();
+    const bool saved = pictavo::saveProject(project_, showMessage, &saveError_);
     if (saved)
         undoStack_.setClean();
     afterChange();
@@ -180,11 +199,9 @@ bool ProjectSession::saveProject(bool showMessage)
 
 bool ProjectSession::saveProjectAs(const std::string& chosenName)
 {
-    const bool saved = pictavo::saveProjectAs(project_, chosenName);
-    if (saved)
-        undoStack_.setClean();
-    afterChange();
-    return saved;
+    project_.setProjectFile(saveAsFileName(chosenName));
+    project_.setModified(true);
+    return saveProject(true);
 }
 
 void ProjectSession::setCurrentSlideshow(int index)
