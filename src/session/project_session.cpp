@@ -165,7 +165,7 @@ bool ProjectSession::openProject(const std::string& path)
     return adoptOpenedProject(opened);
 }
 
-bool ProjectSession::adoptOpenedProject(OpenedProject& opened)
+bool ProjectSession::adoptOpenedProject(OpenedProject& opened, bool modified)
 {
     loadReport_ = opened.report;
     if (!opened.contents)
@@ -175,6 +175,7 @@ bool ProjectSession::adoptOpenedProject(OpenedProject& opened)
     project_.removeAllSlideshows();
     project_.setProjectFile(opened.path);
     applyProjectFile(project_, *opened.contents, opened.report);
+    project_.setModified(modified);
     resetStack();
     return true;
 }

@@ -62,7 +62,8 @@ public:
     // Puts a project file read elsewhere (readOpenedProject, ProjectOpening) in place of the
     // current project: the unsaved folders of the current project go (as for New), the file's
     // project comes in unmodified. False, with nothing changed, when it could not be read.
-    bool adoptOpenedProject(OpenedProject& opened);
+    // A restored recovery copy comes in marked modified.
+    bool adoptOpenedProject(OpenedProject& opened, bool modified = false);
     // What the last open dropped, refused or failed on.
     const ProjectLoadReport& lastLoadReport() const { return loadReport_; }
     // The question to ask before a save first writes over a file that was loaded without some
