@@ -92,6 +92,7 @@ bool restoreRecoveryCopy(ProjectSession& session, const RecoveryCopy& copy)
 {
     ProjectReadOptions options;
     options.projectFile = copy.projectFile;
+    options.writableFolder = session.writableFolder();
     OpenedProject opened = readOpenedProject(copy.copyPath, options);
     if (!session.adoptOpenedProject(opened, true)) {
         writeLog("the recovery copy " + copy.copyPath + " cannot be read: " + opened.report.error);

@@ -93,6 +93,7 @@ void ProjectSession::startUp(const std::string& applicationFolderPath,
     const std::string application =
         applicationFolderPath.empty() ? applicationFolder() : applicationFolderPath;
     const std::string writable = writableFolderPath.empty() ? writableFolder() : writableFolderPath;
+    writableFolder_ = writable;
     initialise(project_, application, writable);
     setLogFile(project_.resourcePaths().logFile);
     project_.setModified(false);
@@ -161,7 +162,9 @@ void ProjectSession::newProject()
 
 bool ProjectSession::openProject(const std::string& path)
 {
-    OpenedProject opened = readOpenedProject(path);
+    ProjectReadOptions options;
+    options.writableFolder = writableFolder_;
+    OpenedProject opened = readOpenedProject(path, options);
     return adoptOpenedProject(opened);
 }
 

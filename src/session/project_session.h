@@ -49,6 +49,8 @@ public:
 
     Project& project() { return project_; }
     const Project& project() const { return project_; }
+    // The folder the program writes its own files to (preferences, log, project folders).
+    const std::string& writableFolder() const { return writableFolder_; }
     QUndoStack& undoStack() { return undoStack_; }
     ThumbnailService& thumbnails() { return thumbnails_; }
 
@@ -248,6 +250,7 @@ private:
     QList<int> rowsOf(const Slideshow& slideshow, const std::vector<ItemId>& photos) const;
 
     Project project_;
+    std::string writableFolder_;
     ProjectLoadReport loadReport_;
     std::string saveError_;
     QUndoStack undoStack_;

@@ -118,8 +118,8 @@ TEST(AtomicWrite, FailedSaveSaysWhyAndKeepsTheOldFile)
         std::string error;
         const bool written = writeXmlFile(path, std::string(200000, 'x'), &error);
         const bool kept = test::readFile(path) == oldText;
-        return std::string(written ? "written" : "failed") + "|" + (kept ? "kept" : "lost") +
-               "|" + error;
+        return std::string(written ? "written" : "failed") + "|" + (kept ? "kept" : "lost") + "|" +
+               error;
     });
     if (diskFull == "skip") {
         std::printf("no private file system can be mounted here; the full disk is not tried\n");

@@ -477,7 +477,9 @@ std::shared_ptr<OpenedProject> MainWindow::readProjectOnWorker(const std::string
         loop.quit();
     });
     std::shared_ptr<OpenedProject> result;
-    if (opening.start(path)) {
+    ProjectReadOptions options;
+    options.writableFolder = session_.writableFolder();
+    if (opening.start(path, options)) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         loop.exec();
         QApplication::restoreOverrideCursor();
