@@ -92,7 +92,8 @@ void ProjectSession::startUp(const std::string& applicationFolderPath,
 {
     const std::string application =
         applicationFolderPath.empty() ? applicationFolder() : applicationFolderPath;
-    const std::string writable = writableFolderPath.empty() ? writableFolder() : writableFolderPath;
+    const std::string writable =
+        writableFolderPath.empty() ? pictavo::writableFolder() : writableFolderPath;
     writableFolder_ = writable;
     initialise(project_, application, writable);
     setLogFile(project_.resourcePaths().logFile);
@@ -154,7 +155,7 @@ void ProjectSession::newProject()
     cleanUnsavedProject(project_);
     project_.removeAllSlideshows();
     newProjectFolders(project_);
-    project_.setProjectFile(nextProjectFile(writableFolder()));
+    project_.setProjectFile(nextProjectFile(pictavo::writableFolder()));
     project_.sizeCheck();
     project_.setModified(false);
     resetStack();

@@ -9,6 +9,7 @@
 #include "model/working_folders.h"
 #include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
+#include "session/autosave.h"
 #include "session/project_opening.h"
 #include "session/project_session.h"
 #include "ui/help/about_dialog.h"
@@ -523,6 +524,14 @@ void MainWindow::openHandedOverFile(const QString& path)
     raiseWindow();
     if (!path.isEmpty())
         openProjectFile(path);
+}
+
+bool MainWindow::offerRecovery(const std::string& folder)
+{
+    if (!pictavo::offerRecovery(session_, folder))
+        return false;
+    refreshAllPages();
+    return true;
 }
 
 void MainWindow::raiseWindow()

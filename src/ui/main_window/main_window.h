@@ -43,6 +43,9 @@ public:
     bool openProjectFile(const QString& path);
     // A file handed over by another start of the program (empty: only come to the front).
     void openHandedOverFile(const QString& path);
+    // At start: offers the recovery copies of runs that ended without a clean quit (see
+    // pictavo::offerRecovery); a restored project is shown. True when one was restored.
+    bool offerRecovery(const std::string& folder);
     // Whether a project file is being read.
     bool opening() const { return opening_; }
     void saveProject();
