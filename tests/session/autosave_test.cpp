@@ -6,7 +6,7 @@
 #include "model_fixtures.h"
 #include "session/autosave.h"
 #include "session/project_session.h"
-#include "support/temp_dir.h"
+#include "started_session.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -55,29 +55,11 @@ private:
     std::vector<std::pair<std::int64_t, std::function<void()>>> timers_;
 };
 
-class AutosaveTest : public ::testing::Test {
+class AutosaveTest : public test::StartedSession {
 protected:
-    void SetUp() override
-    {
-        previous_ = installNotifier(&notifier_);
-        ASSERT_TRUE(test::writeCatalogue(app_.path(), 4000, 224));
-        session_.startUp(app_.path(), writable_.path());
-        for (const char* name : {"a.png", "b.png"}) {
-            ASSERT_TRUE(test::writePicture(pictures_.file(name), QSize(32, 24)));
-            files_.push_back(pictures_.file(name));
-        }
-    }
-    void TearDown() override { installNotifier(previous_); }
-
+    AutosaveTest() : StartedSession(2) {}
     std::string folder() const { return writable_.file("recovery"); }
 
-    ProjectSession session_;
-    RecordingNotifier notifier_;
-    Notifier* previous_ = nullptr;
-    TempDir app_;
-    TempDir writable_;
-    TempDir pictures_;
-    std::vector<std::string> files_;
     FakeClock time_;
 };
 

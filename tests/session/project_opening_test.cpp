@@ -7,7 +7,7 @@
 #include "model_fixtures.h"
 #include "session/project_opening.h"
 #include "session/project_session.h"
-#include "support/temp_dir.h"
+#include "started_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,22 +75,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-class ProjectOpeningTest : public ::testing::Test {
+class ProjectOpeningTest : public test::StartedSession {
 protected:
+    ProjectOpeningTest() : StartedSession(4) {}
     void SetUp() override
     {
-        previous_ = installNotifier(&notifier_);
-        ASSERT_TRUE(test::writeCatalogue(app_.path(), 4000, 224));
-        session_.startUp(app_.path(), writable_.path());
-        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
-            ASSERT_TRUE(test::writePicture(pictures_.file(name), QSize(32, 24)));
-            files_.push_back(pictures_.file(name));
-        }
+        StartedSession::SetUp();
         // A folder of the user's that a hostile project names for its working files.
         fs::create_directories(victim_.file("temp"));
         ASSERT_TRUE(test::writeFile(victim_.file("temp/cover_Trip.bmp"), "mine"));
     }
-    void TearDown() override { installNotifier(previous_); }
 
     // A saved project of two slideshows (photos and music) and its text.
     std::string savedProject()
@@ -100,22 +94,15 @@ protected:
         session_.addSlideshow("Home");
         session_.addPhotos(1, {files_[0], files_[1]});
         AudioTrack track;
-        track.name = "song.mp3";
-        track.originalPath = pictures_.file("song.mp3");
+        track.name = "song.wav";
+        track.originalPath = pictures_.file("song.wav");
         session_.project().slideshow(0)->music().push_back(track);
-        test::writeFile(track.originalPath, "ID3");
+        EXPECT_TRUE(test::writeSilentWav(track.originalPath));
         EXPECT_TRUE(session_.saveProject(false));
         return test::readFile(session_.project().projectFile());
     }
 
-    ProjectSession session_;
-    RecordingNotifier notifier_;
-    Notifier* previous_ = nullptr;
-    TempDir app_;
-    TempDir writable_;
-    TempDir pictures_;
     TempDir victim_;
-    std::vector<std::string> files_;
 };
 
 // Damaged and hostile files: a failure leaves the open project as it was, a load accounts for
@@ -153,9 +140,9 @@ TEST_F(ProjectOpeningTest, DamagedAndHostileFiles)
         {"missing photo", replaced(good, files_[2], pictures_.file("gone.png")), true,
          "the file is missing"},
         {"foreign working path", replaced(good, working, victim_.path()), true, ""},
-        {"pipe as music", replaced(good, pictures_.file("song.mp3"), fifo), true,
+        {"pipe as music", replaced(good, pictures_.file("song.wav"), fifo), true,
          "not a regular file"},
-        {"device as music", replaced(good, pictures_.file("song.mp3"), "/dev/zero"), true,
+        {"device as music", replaced(good, pictures_.file("song.wav"), "/dev/zero"), true,
          "not a regular file"},
         {"pipe as photo", replaced(good, files_[1], photoFifo), true, "not a regular file"},
         {"not a project", "<reference>\r\n</reference>\r\n", false, "not a Pictavo project"},
