@@ -6,9 +6,6 @@
 
 #include <QMetaObject>
 
-#include <filesystem>
-#include <system_error>
-
 namespace pictavo {
 
 namespace {
@@ -21,13 +18,14 @@ constexpr int kProgressStep = 250;
 void addLoadedMusicTrack(Slideshow& slideshow, const std::string& path,
                          const std::string& workingFolder)
 {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(path, error);
-    // A missing file is replaced by the default music; anything else must be playable audio,
-    // or it is left out here instead of being refused with a message box of its own.
-    if (exists && queryAudioDuration(path) == 0)
+    // Measured here, on the loading thread; a file that is not playable audio is left out here
+    // instead of being refused with a message box of its own (the load's notice names it).
+    const std::string measured = musicFileToMeasure(slideshow, path, workingFolder);
+    if (measured.empty())
         return;
-    addMusicTrack(slideshow, path, workingFolder);
+    const int seconds = queryAudioDuration(measured);
+    if (seconds != 0)
+        addMeasuredMusicTrack(slideshow, path, workingFolder, seconds);
 }
 
 OpenedProject readOpenedProject(const std::string& path, const ProjectReadOptions& options)

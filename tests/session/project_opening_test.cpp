@@ -2,6 +2,7 @@
 // leaves the open project exactly as it was; what a load leaves out is named; nothing is written
 // outside the project's own folders; the first save of a partial load keeps the file as .bak.
 
+#include "core/file_work_probe.h"
 #include "core/notifier.h"
 #include "model/project_file.h"
 #include "model_fixtures.h"
@@ -11,9 +12,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -235,8 +238,17 @@ TEST_F(ProjectOpeningTest, FirstSaveOfAPartialLoadKeepsTheFile)
     EXPECT_TRUE(session_.project().modified());
 }
 
-// 10,000 photos: read on a worker while this thread's events go on; the size warning comes
-// once per open.
+// Where the reading of pictures and sounds ran: none of it may be on this (the window's) thread.
+std::atomic<int> workOnWindowThread{0};
+std::atomic<int> workOnWorkers{0};
+void recordWork(FileWork)
+{
+    const bool windowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    ++(windowThread ? workOnWindowThread : workOnWorkers);
+}
+
+// 10,000 photos: read on a worker (headers, covers and music all off this thread) while this
+// thread's events go on; the size warning comes once per open.
 TEST_F(ProjectOpeningTest, LargeProjectIsReadOnAWorker)
 {
     const std::string good = savedProject();
@@ -273,11 +285,15 @@ TEST_F(ProjectOpeningTest, LargeProjectIsReadOnAWorker)
     bool finished = false;
     QObject::connect(&opening, &ProjectOpening::finished, [&] { finished = true; });
     timer.start(1);
+    const FileWorkProbe probeBefore = setFileWorkProbe(&recordWork);
     ASSERT_TRUE(opening.start(file));
     EXPECT_FALSE(opening.start(file)) << "one read at a time";
     while (!finished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     timer.stop();
+    setFileWorkProbe(probeBefore);
+    EXPECT_GT(workOnWorkers.load(), 0);
+    EXPECT_EQ(workOnWindowThread.load(), 0);
     EXPECT_GT(ticks, 0) << "events went on while the file was read";
     EXPECT_GT(progressShown, 0);
     EXPECT_EQ(describe(session_.project()), before) << "nothing changes before it is adopted";
