@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/memory_tuning.h"
 #include "production/shutdown.h"
+#include "session/autosave.h"
 #include "session/project_session.h"
 #include "ui/create_video/create_video_page.h"
 #include "ui/main_window/main_window.h"
@@ -26,45 +27,102 @@
 
 using namespace pictavo;
 
+namespace {
+
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption help;
+    QCommandLineOption version;
+    QCommandLineOption screenshots;
+    QCommandLineOption screenshotSuffix;
+
+    CommandLine()
+        : help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+               QStringLiteral("Displays help on commandline options.")),
+          version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                  QStringLiteral("Displays version information.")),
+          screenshots(QStringLiteral("screenshots"),
+                      QStringLiteral("Write pictures of every page and dialog into DIR and end "
+                                     "(developers)."),
+                      QStringLiteral("DIR")),
+          screenshotSuffix(QStringLiteral("screenshot-suffix"),
+                           QStringLiteral("Text put before \".png\" in the pictures' names."),
+                           QStringLiteral("TEXT"))
+    {
+        parser.setApplicationDescription(QStringLiteral("Pictavo turns photos into video files."));
+        parser.addOption(help);
+        parser.addOption(version);
+        screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
+        screenshotSuffix.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(screenshots);
+        parser.addOption(screenshotSuffix);
+        parser.addPositionalArgument(QStringLiteral("project"),
+                                     QStringLiteral("A project file (.prg) to open at start; a "
+                                                    "program already running opens it."),
+                                     QStringLiteral("[project]"));
+    }
+};
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     returnLargeBlocksToTheSystem();
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
-    QApplication::setApplicationName(QStringLiteral("Pictavo"));
-    QApplication::setApplicationVersion(UserSettings::read().version);
-    QApplication::setDesktopFileName(QStringLiteral("io.github.pictavo.Pictavo"));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
+    QCoreApplication::setApplicationName(QStringLiteral("Pictavo"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Pictavo turns photos into video files."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption screenshots(
-        QStringLiteral("screenshots"),
-        QStringLiteral("Write pictures of every page and dialog into DIR and end (developers)."),
-        QStringLiteral("DIR"));
-    QCommandLineOption screenshotSuffix(
-        QStringLiteral("screenshot-suffix"),
-        QStringLiteral("Text put before \".png\" in the pictures' names."), QStringLiteral("TEXT"));
-    screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
-    screenshotSuffix.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(screenshots);
-    parser.addOption(screenshotSuffix);
-    parser.addPositionalArgument(QStringLiteral("project"),
-                                 QStringLiteral("A project file (.prg) to open at start."),
-                                 QStringLiteral("[project]"));
-    parser.process(application);
-    const QStringList arguments = parser.positionalArguments();
-    const bool touring = parser.isSet(screenshots);
+    // The command line is read before the windowing system is reached, so --help and --version
+    // answer without a display.
+    CommandLine command;
+    if (!command.parser.parse(argumentList(argc, argv))) {
+        std::fprintf(stderr, "pictavo: %s\n", qPrintable(command.parser.errorText()));
+        return 1;
+    }
+    if (command.parser.isSet(command.help)) {
+        QString text = command.parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("pictavo"));
+        std::fputs(qPrintable(text), stdout);
+        return 0;
+    }
+    if (command.parser.isSet(command.version)) {
+        std::printf("Pictavo %s\n", qPrintable(UserSettings::read().version));
+        return 0;
+    }
+    const QStringList arguments = command.parser.positionalArguments();
+    const bool touring = command.parser.isSet(command.screenshots);
     if (arguments.size() > 1) {
         std::fprintf(stderr, "pictavo: give at most one project file\n");
         return 1;
     }
+    const QString file =
+        arguments.isEmpty() ? QString() : QFileInfo(arguments.front()).absoluteFilePath();
 
-    // One program per user: a second start ends at once, silently.
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(UserSettings::read().version);
+    QApplication::setDesktopFileName(QStringLiteral("io.github.pictavo.Pictavo"));
+
+    // One program per user: a later start hands its file to the running one and ends.
     SingleInstance instance;
-    if (!instance.acquired() && !touring)
+    if (!instance.problem().isEmpty() && !touring) {
+        std::fprintf(stderr, "pictavo: %s\n", qPrintable(instance.problem()));
+        prompt().message(nullptr, QStringLiteral("Pictavo"), instance.problem(),
+                         Prompt::Icon::Critical);
+        return 1;
+    }
+    if (!instance.acquired() && !touring) {
+        if (!instance.handOver(file) && !file.isEmpty())
+            std::fprintf(stderr, "pictavo: the running Pictavo could not be reached to open %s\n",
+                         qPrintable(file));
         return 0;
+    }
 
     const QString appFolder = QString::fromStdString(applicationFolder());
     applySkin(application, appFolder);
@@ -87,19 +145,28 @@ int main(int argc, char* argv[])
         MainWindow window(session, UserSettings::read());
         notifier.setParent(&window);
         if (touring) {
-            if (!arguments.isEmpty())
-                window.openProjectFile(QFileInfo(arguments.front()).absoluteFilePath());
-            const bool written = runScreenshotTour(window, parser.value(screenshots),
-                                                   parser.value(screenshotSuffix));
+            if (!file.isEmpty())
+                window.openProjectFile(file);
+            const bool written =
+                runScreenshotTour(window, command.parser.value(command.screenshots),
+                                  command.parser.value(command.screenshotSuffix));
             installNotifier(previousNotifier);
             return written ? 0 : 1;
         }
+        instance.listen([&window](const QString& path) { window.openHandedOverFile(path); });
+        // A copy of the changes of a run that ended without a clean quit is offered first; the
+        // project changed from now on is copied a while after each change.
+        const std::string recovery = recoveryFolder();
+        Autosave autosave(session, recovery);
         window.show();
-        if (!arguments.isEmpty()) {
-            const QString file = QFileInfo(arguments.front()).absoluteFilePath();
-            QTimer::singleShot(0, &window, [&window, file] { window.openProjectFile(file); });
-        }
+        QTimer::singleShot(0, &window, [&window, recovery, file] {
+            window.offerRecovery(recovery);
+            if (!file.isEmpty())
+                window.openProjectFile(file);
+        });
         result = application.exec();
+        if (window.ended())
+            autosave.removeCopy();
     }
     installNotifier(previousNotifier);
     return result;

@@ -254,6 +254,7 @@ bool XmlDocument::setText(std::string_view text)
 {
     text_.assign(text.data(), text.size());
     error_.clear();
+    errorOffset_ = 0;
     free_ = 1;
     parent_ = current_ = child_ = 0;
     valid_ = false;
@@ -288,8 +289,9 @@ int XmlDocument::takeRecord()
     return free_++;
 }
 
-int XmlDocument::parseFailure(const char* message, std::string_view name)
+int XmlDocument::parseFailure(size_t at, const char* message, std::string_view name)
 {
+    errorOffset_ = std::min(at, text_.size());
     std::string text = message;
     const size_t mark = text.find("%s");
     if (mark != npos)
@@ -363,16 +365,16 @@ int XmlDocument::parseDocument()
         for (;;) {
             const size_t lt = text.find('<', pos);
             if (lt == npos)
-                return parseFailure("Element tag not found");
+                return parseFailure(text.size(), "Element tag not found");
             records_[r].startTagStart = static_cast<int>(lt);
             records_[parent].endTagStart = static_cast<int>(lt);
             if (!nextToken(text, lt + 1, token))
-                return parseFailure("Abrupt end within tag");
+                return parseFailure(lt, "Abrupt end within tag");
             if (token.quoted)
-                return parseFailure("Tag starts with quote");
+                return parseFailure(lt, "Tag starts with quote");
             if (token.is(text, "!") || token.is(text, "?")) {
                 if (!skipNode(token.start, pos))
-                    return parseFailure("Invalid node");
+                    return parseFailure(lt, "Invalid node");
                 continue;
             }
             break;
@@ -385,7 +387,7 @@ int XmlDocument::parseDocument()
             const std::string_view name = token.in(text);
             const size_t gt = text.find('>', token.next);
             if (gt == npos)
-                return parseFailure("End of tag not found");
+                return parseFailure(token.start, "End of tag not found");
             records_[r].startTagEnd = static_cast<int>(gt);
             if (text[gt - 1] == '/') {
                 records_[r].endTagStart = static_cast<int>(gt - 1);
@@ -414,23 +416,24 @@ int XmlDocument::parseDocument()
                 break;
             }
             const size_t lt = text.find('<', static_cast<size_t>(records_[top.index].endTagStart));
+            const size_t opened = static_cast<size_t>(records_[top.index].startTagStart);
             if (lt == npos)
-                return parseFailure("End tag of %s element not found", top.name);
+                return parseFailure(opened, "End tag of %s element not found", top.name);
             Token slash;
             if (!nextToken(text, lt + 1, slash))
-                return parseFailure("End tag not completed for element %s", top.name);
+                return parseFailure(lt, "End tag not completed for element %s", top.name);
             if (!slash.is(text, "/"))
-                return parseFailure("Expecting end tag of element %s", top.name);
+                return parseFailure(lt, "Expecting end tag of element %s", top.name);
             Token name;
             if (!nextToken(text, slash.next, name))
-                return parseFailure("End tag not completed for element %s", top.name);
+                return parseFailure(lt, "End tag not completed for element %s", top.name);
             if (!nameMatches(name.in(text), top.name))
-                return parseFailure("End tag does not correspond to %s", top.name);
+                return parseFailure(lt, "End tag does not correspond to %s", top.name);
             size_t scan = name.next;
             for (;;) {
                 Token t;
                 if (!nextToken(text, scan, t))
-                    return parseFailure("End tag not completed for element %s", top.name);
+                    return parseFailure(lt, "End tag not completed for element %s", top.name);
                 scan = t.next;
                 if (t.is(text, ">")) {
                     records_[top.index].endTagStart = static_cast<int>(lt);
@@ -516,6 +519,22 @@ std::string_view XmlDocument::tagNameOf(int index) const
     if (!nextToken(text, static_cast<size_t>(records_[index].startTagStart) + 1, token))
         return {};
     return token.in(text);
+}
+
+void XmlDocument::lineAndColumn(size_t offset, int& line, int& column) const
+{
+    offset = std::min(offset, text_.size());
+    const std::string_view before = std::string_view(text_).substr(0, offset);
+    line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    const size_t lineStart = before.rfind('\n');
+    column = 1 + static_cast<int>(lineStart == npos ? offset : offset - lineStart - 1);
+}
+
+size_t XmlDocument::elementOffset() const
+{
+    if (current_ == 0 || !valid_)
+        return 0;
+    return static_cast<size_t>(records_[current_].startTagStart);
 }
 
 std::string XmlDocument::tagName() const
@@ -917,6 +936,7 @@ bool writeAll(int fd, const std::string& text)
             if (errno != EINTR)
                 return false;
         } else if (put == 0) {
+            errno = EIO;
             return false;
         } else {
             written += static_cast<size_t>(put);
@@ -925,36 +945,77 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-// Rewrites a file that has other hard links in place, so that every name keeps showing it.
-bool rewriteInPlace(const std::string& target, const std::string& text)
-{
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
+// Keeps the first failure's reason; later steps that fail only because of it add nothing.
+class WriteError {
+public:
+    explicit WriteError(std::string* out) : out_(out) {}
+    bool fail(std::string reason)
+    {
+        if (out_ && out_->empty())
+            *out_ = std::move(reason);
         return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
-}
+    }
+    bool failWithErrno(int code) { return fail(writeErrorText(code)); }
+
+private:
+    std::string* out_;
+};
 
 } // namespace
 
+std::string writeErrorText(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "the disk is read-only";
+    case ENOENT:
+        return "the folder does not exist";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EISDIR:
+        return "it is a folder";
+    case EFBIG:
+        return "the file is too large";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    default:
+        return std::strerror(code);
+    }
+}
+
 bool writeXmlFile(const std::string& path, const std::string& text)
 {
-    // Written to a fresh file beside the target and renamed over it at the end, so a failed
-    // write (full disk, size limit) never leaves a truncated file in place of a good one. An
-    // existing target must be a regular file (a device, pipe or folder is never replaced); a
-    // symbolic link is followed so that the file it names is the one replaced, and the new
-    // file keeps the old one's permissions (and owner, where the process may set it).
+    return writeXmlFile(path, text, nullptr);
+}
+
+bool writeXmlFile(const std::string& path, const std::string& text, std::string* error)
+{
+    // Written to a fresh file beside the target and renamed over it at the end, so the target
+    // always holds either its old or its new text, whatever stops the write (full disk, size
+    // limit, a killed process). An existing target must be a regular file (a device, pipe or
+    // folder is never replaced); a symbolic link is followed so that the file it names is the
+    // one replaced, and the new file keeps the old one's permissions (and owner, where the
+    // process may set it). A file with other hard links is replaced the same way: rewriting it
+    // in place could leave it cut short, so the other names keep the earlier text.
+    WriteError failure(error);
+    if (error)
+        error->clear();
     std::string target = path;
     struct stat info {};
     const bool existed = ::stat(path.c_str(), &info) == 0;
     if (existed) {
         if (!S_ISREG(info.st_mode))
-            return false;
+            return failure.fail(S_ISDIR(info.st_mode) ? "it is a folder"
+                                                      : "it is not a regular file");
         char* real = ::realpath(path.c_str(), nullptr);
         if (!real)
-            return false;
+            return failure.failWithErrno(errno);
         target = real;
         std::free(real);
     }
@@ -962,7 +1023,7 @@ bool writeXmlFile(const std::string& path, const std::string& text)
     const std::string folder = slash == npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == npos ? target : target.substr(slash + 1);
     if (base.empty())
-        return false;
+        return failure.fail("it is a folder");
     static unsigned counter = 0;
     std::string temporary;
     int fd = -1;
@@ -971,30 +1032,23 @@ bool writeXmlFile(const std::string& path, const std::string& text)
                     std::to_string(__atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return failure.failWithErrno(errno);
     }
     if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, text);
+        return failure.failWithErrno(EEXIST);
+    bool ok = writeAll(fd, text) || failure.failWithErrno(errno);
     if (ok && existed) {
         if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
             // Another owner cannot be given away; the permissions are kept all the same.
         }
-        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+        ok = ::fchmod(fd, info.st_mode & 07777) == 0 || failure.failWithErrno(errno);
     }
     if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && existed && info.st_nlink > 1) {
-        // The whole text fitted into the temporary file; the linked file is rewritten in place
-        // and the temporary file goes.
-        ok = rewriteInPlace(target, text);
-        ::unlink(temporary.c_str());
-        return ok;
-    }
+        ok = failure.failWithErrno(errno);
+    if (::close(fd) != 0 && ok)
+        ok = failure.failWithErrno(errno);
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
-        ok = false;
+        ok = failure.failWithErrno(errno);
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;

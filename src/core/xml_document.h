@@ -19,6 +19,12 @@ public:
     bool setText(std::string_view text);
     const std::string& documentText() const { return text_; }
     const std::string& errorText() const { return error_; }
+    // Where in the text the parse failed (a byte offset; 0 when it did not fail), and the
+    // 1-based line and column of an offset (columns count bytes).
+    std::size_t errorOffset() const { return errorOffset_; }
+    void lineAndColumn(std::size_t offset, int& line, int& column) const;
+    // The byte offset of the current element's start tag (0 without a current element).
+    std::size_t elementOffset() const;
     bool isWellFormed() const;
 
     // Cursor navigation.
@@ -63,7 +69,7 @@ private:
 
     int takeRecord();
     int parseDocument();
-    int parseFailure(const char* message, std::string_view name = {});
+    int parseFailure(std::size_t at, const char* message, std::string_view name = {});
     bool skipNode(std::size_t markPos, std::size_t& after) const;
     bool isEmptyElement(int index) const;
     bool hasNoContent(int index) const;
@@ -78,6 +84,7 @@ private:
 
     std::string text_;
     std::string error_;
+    std::size_t errorOffset_ = 0;
     std::vector<ElementRecord> records_;
     int free_ = 1;
     int parent_ = 0;
@@ -98,11 +105,17 @@ bool readXmlFile(const std::string& path, std::string& text, std::size_t* byteCo
 bool passesLengthCheck(const std::string& text, std::size_t byteCount);
 
 // Writes the document text byte for byte, without a byte-order mark. False on any failure. The
-// text goes to a temporary file in the same folder that is then renamed over the target, so a
-// failed write leaves an existing file untouched; a target that exists but is not a regular
-// file is refused, and a symbolic link is written through. A replaced file keeps its
-// permissions; a file with other hard links is rewritten in place once the text has been
-// written out in full, so every link shows the new text.
+// text goes to a temporary file in the same folder that is flushed to the disk and then renamed
+// over the target, so the target holds either its old or its new text whatever stops the write
+// (a full disk, a killed process). A target that exists but is not a regular file is refused;
+// a symbolic link is written through (the file it names is replaced and keeps its
+// permissions). A file with other hard links is replaced like any other: the name written to
+// shows the new text, the other names keep the earlier one. error (when given) receives the
+// reason of a failure in words a user understands ("the disk is full", "permission denied").
 bool writeXmlFile(const std::string& path, const std::string& text);
+bool writeXmlFile(const std::string& path, const std::string& text, std::string* error);
+
+// The reason of a failed file operation (an errno value) in a user's words.
+std::string writeErrorText(int code);
 
 } // namespace pictavo

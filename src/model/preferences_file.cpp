@@ -119,7 +119,7 @@ void applyRandomFlags(Project& project, bool randomImageEffect, bool randomTrans
                                          : TransitionSettings::createRandom(kTransitionAlpha);
 }
 
-int writePreferences(Project& project)
+int writePreferences(Project& project, std::string* error)
 {
     Preferences& preferences = project.preferences();
     const PhotoSettings& defaults = project.defaults();
@@ -159,11 +159,16 @@ int writePreferences(Project& project)
             document.leaveElement();
     if (!built) {
         writeLog("cannot build the preferences document");
+        if (error)
+            *error = "the preferences cannot be written as text";
         return -1;
     }
     const std::string& path = project.resourcePaths().preferencesFile;
-    if (path.empty() || !writeXmlFile(path, document.documentText())) {
-        writeLog("cannot write the preferences file " + path);
+    std::string reason = path.empty() ? "no file is named" : std::string();
+    if (path.empty() || !writeXmlFile(path, document.documentText(), &reason)) {
+        writeLog("cannot write the preferences file " + path + ": " + reason);
+        if (error)
+            *error = reason;
         return -1;
     }
     applyRandomFlags(project, preferences.randomImageEffect, preferences.randomTransition);

@@ -30,9 +30,10 @@ void initialise(Project& project);
 int readPreferences(Project& project);
 
 // Writes the current preferences and the transition templates to the project's preferences
-// file, then applies the random flags to the defaults. 0 when written, -1 when the file cannot
-// be written (nothing else changes then).
-int writePreferences(Project& project);
+// file (whole or not at all), then applies the random flags to the defaults. 0 when written,
+// -1 when the file cannot be written (nothing else changes then; error, when given, receives
+// the reason).
+int writePreferences(Project& project, std::string* error = nullptr);
 
 // The defaults of new photos follow the two random flags: a random motion drawn from
 // Pan/Zoom/Rotate or no motion; a Random transition or an Alpha transition with a random

@@ -123,6 +123,10 @@ public:
     const TransitionSettingsStore& transitionStore() const { return transitionStore_; }
     const std::string& projectFile() const { return projectFile_; }
     void setProjectFile(std::string path) { projectFile_ = std::move(path); }
+    // A project file that was loaded without some of its entries: before a save first writes
+    // over it, it is kept beside itself as "<file>.bak". Empty when there is nothing to keep.
+    const std::string& fileToKeep() const { return fileToKeep_; }
+    void setFileToKeep(std::string path) { fileToKeep_ = std::move(path); }
 
     // The output profile catalogue whose selected profile the size check reads.
     ProfileCatalogue& outputProfiles() { return *outputProfiles_; }
@@ -165,6 +169,7 @@ private:
     ResourcePaths resourcePaths_;
     TransitionSettingsStore transitionStore_;
     std::string projectFile_;
+    std::string fileToKeep_;
     ProfileCatalogue* outputProfiles_ = nullptr;
     bool modified_ = false;
     bool refreshNeeded_ = false;

@@ -1,5 +1,6 @@
 #include "model/project_file.h"
 
+#include "core/app_paths.h"
 #include "core/decimal.h"
 #include "core/log.h"
 #include "core/notifier.h"
@@ -8,11 +9,19 @@
 #include "effects/transition_settings.h"
 #include "model/preferences_file.h"
 #include "model/project.h"
+#include "model/working_folders.h"
+#include "raster/raster_image.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+#include <unordered_set>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace pictavo {
 
@@ -198,56 +207,112 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-class ProjectReader {
+constexpr std::size_t kListedDroppedItems = 10;
+
+std::string lacking(const char* name)
+{
+    return std::string("its entry lacks \"") + name + "\"";
+}
+
+// Why a path cannot be read as a file of its own: missing, or not a regular file (a folder, a
+// device or a pipe, which a read could wait on for ever). Empty when it is a regular file.
+std::string fileRefusal(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return "the file is missing";
+    if (error)
+        return error.message();
+    if (status.type() != fs::file_type::regular)
+        return "it is not a regular file";
+    return std::string();
+}
+
+// The levels a reader entered for one entry; all are left again when the entry ends, however
+// it ends, so the next entry is looked for beside this one.
+class EnteredLevels {
 public:
-    ProjectReader(Project& project, XmlDocument& document, const MusicTrackAdder& addMusic,
-                  std::string projectFolder)
-        : project_(project), document_(document), addMusic_(addMusic),
-          projectFolder_(std::move(projectFolder))
+    explicit EnteredLevels(XmlDocument& document) : document_(document) {}
+    ~EnteredLevels()
     {
+        while (count_ > 0 && document_.leaveElement())
+            --count_;
+    }
+    EnteredLevels(const EnteredLevels&) = delete;
+    EnteredLevels& operator=(const EnteredLevels&) = delete;
+    bool enter()
+    {
+        if (!document_.enterElement())
+            return false;
+        ++count_;
+        return true;
+    }
+    void leave()
+    {
+        if (count_ > 0 && document_.leaveElement())
+            --count_;
     }
 
-    bool readProject()
+private:
+    XmlDocument& document_;
+    int count_ = 0;
+};
+
+class ContentsReader {
+public:
+    ContentsReader(XmlDocument& document, const MusicTrackAdder& addMusic,
+                   ProjectFileContents& contents, ProjectLoadReport& report,
+                   std::function<void(int, int)> progress)
+        : document_(document), addMusic_(addMusic), contents_(contents), report_(report),
+          progress_(std::move(progress))
+    {
+        if (progress_) {
+            const std::string& text = document.documentText();
+            for (std::size_t at = text.find("<pic>"); at != std::string::npos;
+                 at = text.find("<pic>", at + 5))
+                ++photosInFile_;
+        }
+        std::error_code error;
+        const fs::path absolute = fs::absolute(contents.path, error);
+        if (!error)
+            projectFolder_ = absolute.parent_path().string();
+    }
+
+    // False (with the report's error) when the document is no project file.
+    bool readProject(const std::string& writableFolder)
     {
         if (!document_.findElement(kProjectRootElement) || !document_.enterElement())
-            return false;
-        std::string preferencesFile;
-        if (!find("Preference File", preferencesFile))
-            return false;
-        // Only the program's own preferences file is read (and rewritten); a project from
-        // elsewhere never points the program at another file.
-        if (isOwnPreferencesFile(project_, preferencesFile))
-            readPreferences(project_);
-        else
-            writeLog("the project names the preferences file " + preferencesFile +
-                     ", which is not this program's; it is not used");
-
+            return fail("it is not a Pictavo project file (it has no \"zovudid\" element)");
+        if (!find("Preference File", contents_.preferencesFile))
+            return fail(lacking("Preference File"));
         std::string working;
         std::string temp;
         std::string output;
-        if (!find("Working Path", working) || !find("Temp Path", temp) ||
-            !find("OutPut Path", output))
-            return false;
-        project_.folders().workingFolder = working;
-        project_.folders().tempFolder = temp;
-        project_.folders().outputFolder = output;
-        project_.defaults().tempFolder = temp;
-        project_.defaults().outputFolder = output;
+        if (!find("Working Path", working))
+            return fail(lacking("Working Path"));
+        if (!find("Temp Path", temp))
+            return fail(lacking("Temp Path"));
+        if (!find("OutPut Path", output))
+            return fail(lacking("OutPut Path"));
+        useFolders(working, temp, output, writableFolder);
 
-        if (!document_.findElement("cuteslideshows"))
-            return true;
-        do {
-            document_.enterElement();
-            while (document_.findElement("slideshow")) {
-                if (!readSlideshow())
-                    return false;
-            }
-            document_.leaveElement();
-        } while (document_.findElement("cuteslideshows"));
+        while (document_.findElement("cuteslideshows")) {
+            EnteredLevels levels(document_);
+            levels.enter();
+            while (document_.findElement("slideshow"))
+                readSlideshow();
+        }
         return true;
     }
 
 private:
+    bool fail(std::string reason)
+    {
+        report_.error = std::move(reason);
+        return false;
+    }
+
     bool find(const char* name, std::string& data)
     {
         if (!document_.findElement(name))
@@ -265,6 +330,30 @@ private:
         return true;
     }
 
+    // The line of the current element. Entries are visited in file order, so the count goes
+    // on from the last one.
+    int currentLine()
+    {
+        const std::string& text = document_.documentText();
+        const std::size_t offset = std::min(document_.elementOffset(), text.size());
+        if (offset < countedTo_) {
+            countedTo_ = 0;
+            linesBefore_ = 0;
+        }
+        linesBefore_ +=
+            static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo_),
+                                        text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        countedTo_ = offset;
+        return linesBefore_ + 1;
+    }
+
+    void drop(DroppedKind kind, std::string name, std::string reason, int line)
+    {
+        writeLog("the project file " + contents_.path + " line " + std::to_string(line) + ": " +
+                 name + " is left out: " + reason);
+        report_.dropped.push_back({kind, std::move(name), std::move(reason), line});
+    }
+
     // A path as stored, taken relative to the project file's folder when it is not absolute.
     std::string resolved(const std::string& path) const
     {
@@ -273,153 +362,292 @@ private:
         return (fs::path(projectFolder_) / path).lexically_normal().string();
     }
 
-    bool readSlideshow()
+    // The stored folders when they are the project's own; otherwise a fresh project folder.
+    void useFolders(const std::string& working, const std::string& temp, const std::string& output,
+                    const std::string& writableFolder)
     {
-        document_.enterElement();
-        std::string name;
-        if (!find("name", name))
-            return false;
-        if (project_.addSlideshow(name) != kResultOk) {
-            // A refused name (empty, used twice, one slideshow too many): the whole element
-            // is passed over.
-            writeLog("slideshow \"" + name + "\" of the project file is not added");
-            document_.leaveElement();
-            return true;
+        ProjectFolders stored;
+        stored.workingFolder = working;
+        stored.tempFolder = temp;
+        stored.outputFolder = output;
+        if (projectFoldersAllowed(stored, contents_.path, writableFolder)) {
+            contents_.folders = stored;
+            return;
         }
-        const int index = project_.slideshowCount() - 1;
-        Slideshow& slideshow = *project_.slideshow(index);
-        int cover = 0;
-        if (!findInt("cover index", cover))
-            return false;
-        slideshow.setCoverIndex(cover);
-
-        while (document_.findElement("audio")) {
-            document_.enterElement();
-            std::string path;
-            if (!find("originalFileName", path))
-                return false;
-            if (addMusic_)
-                addMusic_(slideshow, resolved(path), project_.folders().workingFolder);
-            document_.leaveElement();
-        }
-        while (document_.findElement("pic")) {
-            if (!readPhoto(slideshow))
-                return false;
-        }
-        if (slideshow.photoCount() == 0)
-            project_.removeSlideshow(index);
-        else
-            slideshow.setCoverIndex(cover);
-        document_.leaveElement();
-        return true;
+        const std::string fresh = nextProjectFolder(writableFolder);
+        contents_.folders = ProjectFolders::forWorkingFolder(fresh);
+        std::error_code error;
+        fs::create_directories(contents_.folders.tempFolder, error);
+        fs::create_directories(contents_.folders.outputFolder, error);
+        report_.refusedWorkingFolder = working.empty() ? temp : working;
+        report_.replacementWorkingFolder = fresh;
+        writeLog("the project file " + contents_.path + " names the folders " + working + ", " +
+                 temp + " and " + output + ", which are not its own; it uses " + fresh);
     }
 
-    bool readPhoto(Slideshow& slideshow)
+    // Why a slideshow of this name cannot join the ones read before; empty when it can.
+    std::string nameRefusal(const std::string& name) const
     {
-        document_.enterElement();
-        std::string original;
-        if (!find("strOriginalFile", original))
-            return false;
-        const std::string path = resolved(original);
-        if (slideshow.addPhoto(path, project_.defaults()) != kResultOk) {
-            writeLog("photo " + path + " of the project file cannot be added");
-            document_.leaveElement();
-            return true;
+        if (name.empty())
+            return "it has no name";
+        for (const auto& show : contents_.slideshows) {
+            if (show.name == name)
+                return "another slideshow has the same name";
         }
-        PhotoItem& photo = *slideshow.photo(slideshow.photoCount() - 1);
-        std::string working;
-        if (find("m_strTempFile", working) && !working.empty())
-            photo.workingPath = resolved(working);
-        if (!readSettings(photo.settings))
-            return false;
+        if (static_cast<int>(contents_.slideshows.size()) >= Project::kMaxSlideshows)
+            return "a project holds at most " + std::to_string(Project::kMaxSlideshows) +
+                   " slideshows";
+        return std::string();
+    }
 
+    void readSlideshow()
+    {
+        const int line = currentLine();
+        EnteredLevels levels(document_);
+        levels.enter();
+        std::string name;
+        if (!find("name", name)) {
+            drop(DroppedKind::Slideshow, "(no name)", lacking("name"), line);
+            return;
+        }
+        name = firstCharacters(name, Project::kMaxSlideshowNameLength);
+        if (const std::string refusal = nameRefusal(name); !refusal.empty()) {
+            drop(DroppedKind::Slideshow, name, refusal, line);
+            return;
+        }
+        ProjectFileContents::SlideshowContents show;
+        show.name = name;
+        if (!findInt("cover index", show.coverIndex)) {
+            drop(DroppedKind::Slideshow, name, lacking("cover index"), line);
+            return;
+        }
+        // The music is added through a slideshow of the same name and folder, which also
+        // names the cover file.
+        Slideshow scratch(name, contents_.folders.workingFolder);
+        while (document_.findElement("audio"))
+            readTrack(scratch);
+        std::unordered_set<std::string> workingPaths;
+        while (document_.findElement("pic"))
+            readPhoto(show, workingPaths);
+        if (show.photos.empty()) {
+            drop(DroppedKind::Slideshow, name, "none of its photos could be loaded", line);
+            return;
+        }
+        show.music = scratch.music();
+        renderCover(show, scratch.coverPath());
+        contents_.slideshows.push_back(std::move(show));
+    }
+
+    void readTrack(Slideshow& scratch)
+    {
+        const int line = currentLine();
+        EnteredLevels levels(document_);
+        levels.enter();
+        std::string stored;
+        if (!find("originalFileName", stored)) {
+            drop(DroppedKind::Track, "(no name)", lacking("originalFileName"), line);
+            return;
+        }
+        const std::string path = resolved(stored);
+        const std::string refusal = fileRefusal(path);
+        if (!refusal.empty() && refusal != "the file is missing") {
+            drop(DroppedKind::Track, stored, refusal, line);
+            return;
+        }
+        std::vector<AudioTrack>& music = scratch.music();
+        const bool twice = std::any_of(music.begin(), music.end(), [&](const AudioTrack& track) {
+            return track.originalPath == path;
+        });
+        const std::size_t before = music.size();
+        if (addMusic_ && !twice)
+            addMusic_(scratch, path, contents_.folders.workingFolder);
+        if (music.size() == before)
+            drop(DroppedKind::Track, stored,
+                 twice ? "it is in the music list twice" : "it is not music Pictavo can play",
+                 line);
+        else if (!refusal.empty())
+            drop(DroppedKind::Track, stored, "the file is missing; the default music plays instead",
+                 line);
+    }
+
+    void readPhoto(ProjectFileContents::SlideshowContents& show,
+                   std::unordered_set<std::string>& workingPaths)
+    {
+        if (progress_) {
+            ++photosRead_;
+            progress_(photosRead_, std::max(photosRead_, photosInFile_));
+        }
+        const int line = currentLine();
+        EnteredLevels levels(document_);
+        levels.enter();
+        std::string original;
+        if (!find("strOriginalFile", original)) {
+            drop(DroppedKind::Photo, "(no name)", lacking("strOriginalFile"), line);
+            return;
+        }
+        const std::string path = resolved(original);
+        auto photo = std::make_unique<PhotoItem>();
+        std::string refusal;
+        if (path.empty())
+            refusal = "it names no file";
+        else if (workingPaths.count(path) != 0)
+            refusal = "it is in the slideshow twice";
+        else if (refusal = fileRefusal(path); !refusal.empty()) {
+        } else if (const ImageProbe probe = probeImage(path); !probe.ok())
+            refusal = "it is not a picture Pictavo can read (" + probe.error + ")";
+        else if (!photo->create(path))
+            refusal = "it cannot be read";
+        if (!refusal.empty()) {
+            drop(DroppedKind::Photo, original, refusal, line);
+            return;
+        }
+        std::string working;
+        if (find("m_strTempFile", working) && !working.empty()) {
+            // A working copy that is there but no regular file is never read; the photo
+            // shows its original.
+            const std::string copy = resolved(working);
+            const std::string copyRefusal = fileRefusal(copy);
+            if (copyRefusal.empty() || copyRefusal == "the file is missing")
+                photo->workingPath = copy;
+            else
+                writeLog("the working copy " + copy + " of " + path +
+                         " is not used: " + copyRefusal);
+        }
+        std::string damage;
+        if (!readSettings(photo->settings, damage)) {
+            drop(DroppedKind::Photo, original, damage, line);
+            return;
+        }
         if (document_.findElement("General")) {
-            document_.enterElement();
+            EnteredLevels general(document_);
+            general.enter();
             for (int i = 0; i < 4; ++i) {
                 int value = 0;
                 if (findInt(kAdjustmentNames[i], value))
-                    *adjustmentField(photo, i) = value;
+                    *adjustmentField(*photo, i) = value;
             }
-            document_.leaveElement();
         }
         while (document_.findElement()) {
-            if (!readEdit(photo))
-                return false;
+            if (!readEdit(*photo, damage)) {
+                drop(DroppedKind::Photo, original, damage, line);
+                return;
+            }
         }
-        document_.leaveElement();
-        return true;
+        workingPaths.insert(photo->workingPath);
+        show.photos.push_back(std::move(photo));
     }
 
-    bool readSettings(PhotoSettings& settings)
+    bool readSettings(PhotoSettings& settings, std::string& damage)
     {
-        if (!document_.findElement("ZIRE_SETTING") || !document_.enterElement())
+        EnteredLevels levels(document_);
+        if (!document_.findElement("ZIRE_SETTING") || !levels.enter()) {
+            damage = lacking("ZIRE_SETTING");
             return false;
-        if (!findInt("IS_NTSC", settings.videoStandard) ||
-            !find("WOKRING_PATH", settings.workingPathField) ||
-            !find("TEMP_PATH", settings.tempFolder) || !find("OUTPUT_PATH", settings.outputFolder))
+        }
+        const char* missing = nullptr;
+        if (!findInt("IS_NTSC", settings.videoStandard))
+            missing = "IS_NTSC";
+        else if (!find("WOKRING_PATH", settings.workingPathField))
+            missing = "WOKRING_PATH";
+        else if (!find("TEMP_PATH", settings.tempFolder))
+            missing = "TEMP_PATH";
+        else if (!find("OUTPUT_PATH", settings.outputFolder))
+            missing = "OUTPUT_PATH";
+        else if (!document_.findElement("ZIRE_EFFECT") || !levels.enter())
+            missing = "ZIRE_EFFECT";
+        if (missing) {
+            damage = lacking(missing);
             return false;
-        if (!document_.findElement("ZIRE_EFFECT") || !document_.enterElement())
-            return false;
+        }
         PhotoEffect& effect = settings.effect;
         int display = 0;
         int id = 0;
         int mode = 0;
         int transition = 0;
-        if (!findInt("SINGLE_EFFECT_TIME", display) || !findInt("SINGLE_EFFECT_ID", id) ||
-            !findInt("SINGLE_EFFECT_INIT_TYPE", mode) ||
-            !findInt("TRANSITIO_EFFECT_TIME", transition))
+        if (!findInt("SINGLE_EFFECT_TIME", display))
+            missing = "SINGLE_EFFECT_TIME";
+        else if (!findInt("SINGLE_EFFECT_ID", id))
+            missing = "SINGLE_EFFECT_ID";
+        else if (!findInt("SINGLE_EFFECT_INIT_TYPE", mode))
+            missing = "SINGLE_EFFECT_INIT_TYPE";
+        else if (!findInt("TRANSITIO_EFFECT_TIME", transition))
+            missing = "TRANSITIO_EFFECT_TIME";
+        else if (!document_.findElement(kTransitionSettingElement))
+            missing = kTransitionSettingElement;
+        if (missing) {
+            damage = lacking(missing);
             return false;
+        }
         effect.displaySeconds = std::clamp(display, kMinDisplaySeconds, kMaxDisplaySeconds);
         effect.transitionSeconds = std::clamp(transition, 0, kMaxTransitionSeconds);
         effect.imageEffectId = id >= 0 && id < kImageEffectTypeCount ? id : kImageEffectNone;
         effect.imageEffectMode =
             mode >= 0 && mode < kImageEffectModeCount ? mode : kImageEffectModeNone;
-        if (!document_.findElement(kTransitionSettingElement))
-            return false;
         std::string error;
         auto value = TransitionSettings::createFromXml(document_, &error);
         if (!value) {
-            writeLog("a photo's transition cannot be read: " + error);
+            damage = "its transition cannot be read (" + error + ")";
             return false;
         }
         effect.transition = std::move(value);
-        document_.leaveElement();
-        document_.leaveElement();
         return true;
     }
 
-    bool readEdit(PhotoItem& photo)
+    bool readEdit(PhotoItem& photo, std::string& damage)
     {
         const std::string tag = document_.tagName();
+        EnteredLevels levels(document_);
+        auto missing = [&](const char* name) {
+            damage = "its " + tag + " edit lacks \"" + name + "\"";
+            return false;
+        };
         if (tag == "Text") {
-            document_.enterElement();
+            levels.enter();
             TextOverlay text;
-            if (!find("TextContent", text.text) || !findInt("x", text.x) || !findInt("y", text.y) ||
-                !findInt("cx", text.cx) || !findInt("cy", text.cy) ||
-                !find("FontName", text.faceName) || !findInt("FontHeight", text.fontHeight) ||
-                !findInt("FontColor", text.colour) || !findInt("FontItalic", text.italic) ||
-                !findInt("FontWeight", text.fontWeight))
-                return false;
+            if (!find("TextContent", text.text))
+                return missing("TextContent");
+            const std::pair<const char*, int*> numbers[] = {
+                {"x", &text.x}, {"y", &text.y}, {"cx", &text.cx}, {"cy", &text.cy}};
+            for (const auto& [name, field] : numbers) {
+                if (!findInt(name, *field))
+                    return missing(name);
+            }
+            if (!find("FontName", text.faceName))
+                return missing("FontName");
+            const std::pair<const char*, int*> font[] = {{"FontHeight", &text.fontHeight},
+                                                         {"FontColor", &text.colour},
+                                                         {"FontItalic", &text.italic},
+                                                         {"FontWeight", &text.fontWeight}};
+            for (const auto& [name, field] : font) {
+                if (!findInt(name, *field))
+                    return missing(name);
+            }
             text.faceName = firstCharacters(text.faceName, TextOverlay::kMaxFaceNameLength);
             photo.edits.push_back(PhotoEdit::text(std::move(text)));
-            document_.leaveElement();
         } else if (tag == "Image") {
-            document_.enterElement();
+            levels.enter();
             ImageOverlay image;
-            if (!find("ImageName", image.imageName) || !findInt("x", image.x) ||
-                !findInt("y", image.y) || !findInt("cx", image.cx) || !findInt("cy", image.cy))
-                return false;
+            if (!find("ImageName", image.imageName))
+                return missing("ImageName");
+            const std::pair<const char*, int*> numbers[] = {
+                {"x", &image.x}, {"y", &image.y}, {"cx", &image.cx}, {"cy", &image.cy}};
+            for (const auto& [name, field] : numbers) {
+                if (!findInt(name, *field))
+                    return missing(name);
+            }
             photo.edits.push_back(PhotoEdit::image(std::move(image)));
-            document_.leaveElement();
         } else if (tag == "Crop") {
-            document_.enterElement();
+            levels.enter();
             CropEdit crop;
-            if (!findInt("upleft.x", crop.upleft.x) || !findInt("upleft.y", crop.upleft.y) ||
-                !findInt("downright.x", crop.downright.x) ||
-                !findInt("downright.y", crop.downright.y))
-                return false;
+            const std::pair<const char*, int*> corners[] = {{"upleft.x", &crop.upleft.x},
+                                                            {"upleft.y", &crop.upleft.y},
+                                                            {"downright.x", &crop.downright.x},
+                                                            {"downright.y", &crop.downright.y}};
+            for (const auto& [name, field] : corners) {
+                if (!findInt(name, *field))
+                    return missing(name);
+            }
             photo.edits.push_back(PhotoEdit::crop(crop));
-            document_.leaveElement();
         } else {
             for (const PhotoEditKind kind :
                  {PhotoEditKind::Rotate180, PhotoEditKind::RotateLeft90,
@@ -434,29 +662,81 @@ private:
         return true;
     }
 
-    Project& project_;
+    // The cover picture of a slideshow, written into its cover file. A cover index beyond the
+    // photos is kept and nothing is written; a negative one becomes 0.
+    static void renderCover(ProjectFileContents::SlideshowContents& show,
+                            const std::string& coverPath)
+    {
+        const int count = static_cast<int>(show.photos.size());
+        if (show.coverIndex > count - 1)
+            return;
+        show.coverIndex = std::max(show.coverIndex, 0);
+        show.photos[static_cast<std::size_t>(show.coverIndex)]->renderCover(coverPath);
+    }
+
     XmlDocument& document_;
     const MusicTrackAdder& addMusic_;
+    ProjectFileContents& contents_;
+    ProjectLoadReport& report_;
+    std::function<void(int, int)> progress_;
+    int photosInFile_ = 0;
+    int photosRead_ = 0;
     std::string projectFolder_;
+    std::size_t countedTo_ = 0;
+    int linesBefore_ = 0;
 };
 
-bool readProjectFile(Project& project, const MusicTrackAdder& addMusic)
+// Why a project file cannot be read at all.
+std::string readRefusal(const std::string& path)
 {
-    const std::string& path = project.projectFile();
-    std::string text;
-    if (path.empty() || !readXmlFile(path, text))
-        return false;
-    XmlDocument document;
-    if (!document.setText(text)) {
-        writeLog("the project file " + path + " does not parse: " + document.errorText());
-        notifier().showMessage("can not set Doc!");
+    if (path.empty())
+        return "no file is named";
+    std::string refusal = fileRefusal(path);
+    if (!refusal.empty())
+        return refusal;
+    if (::access(path.c_str(), R_OK) != 0)
+        return writeErrorText(errno);
+    return "it cannot be read";
+}
+
+const char* kindName(DroppedKind kind, bool plural)
+{
+    switch (kind) {
+    case DroppedKind::Photo:
+        return plural ? "photos" : "photo";
+    case DroppedKind::Track:
+        return plural ? "music tracks" : "music track";
+    case DroppedKind::Slideshow:
+        return plural ? "slideshows" : "slideshow";
+    }
+    return "";
+}
+
+// Before a save first writes over a file that was loaded without some of its entries, the
+// file as it was is copied beside it as "<file>.bak" (once; later saves leave that copy).
+bool keepLoadedFile(Project& project, std::string& error)
+{
+    const std::string& kept = project.fileToKeep();
+    if (kept.empty())
+        return true;
+    std::error_code code;
+    if (!fs::exists(project.projectFile(), code) ||
+        !fs::equivalent(kept, project.projectFile(), code)) {
+        return true; // saved elsewhere: the loaded file is not written over
+    }
+    std::ifstream in(kept, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string backup = kept + ".bak";
+    std::string reason;
+    if (!in || !writeXmlFile(backup, bytes.str(), &reason)) {
+        error = "the file as it was cannot be kept as " + backup + " (" +
+                (reason.empty() ? "it cannot be read" : reason) + ")";
         return false;
     }
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    const std::string folder = error ? std::string() : absolute.parent_path().string();
-    ProjectReader reader(project, document, addMusic, folder);
-    return reader.readProject();
+    writeLog("the project file " + kept + " is kept as " + backup);
+    project.setFileToKeep(std::string());
+    return true;
 }
 
 } // namespace
@@ -480,14 +760,34 @@ std::string projectDocumentText(const Project& project)
     return writer.ok() ? writer.text() : std::string();
 }
 
-bool saveProject(Project& project, bool showMessage)
+std::string saveFailureMessage(const std::string& path, const std::string& reason)
+{
+    return "The project could not be saved to '" + path + "': " + reason +
+           ". The file keeps what it held before.";
+}
+
+bool saveProject(Project& project, bool showMessage, std::string* errorOut)
 {
     if (!project.modified())
         return false;
-    const std::string text = projectDocumentText(project);
     const std::string& path = project.projectFile();
-    if (text.empty() || path.empty() || !writeXmlFile(path, text)) {
-        writeLog("cannot write the project file " + path);
+    std::string error;
+    const std::string text = projectDocumentText(project);
+    if (path.empty())
+        error = "no file is named";
+    else if (text.empty())
+        error = "the project cannot be written as text";
+    else if (!keepLoadedFile(project, error)) {
+    } else if (!writeXmlFile(path, text, &error)) {
+        if (error.empty())
+            error = "it cannot be written";
+    }
+    if (!error.empty()) {
+        writeLog("cannot write the project file " + path + ": " + error);
+        if (errorOut)
+            *errorOut = error;
+        if (showMessage)
+            notifier().showMessage(saveFailureMessage(path, error));
         return false;
     }
     project.setModified(false);
@@ -514,15 +814,171 @@ bool saveProjectAs(Project& project, const std::string& chosenName)
     return saveProject(project, true);
 }
 
+int ProjectLoadReport::droppedCount(DroppedKind kind) const
+{
+    return static_cast<int>(
+        std::count_if(dropped.begin(), dropped.end(),
+                      [kind](const DroppedItem& item) { return item.kind == kind; }));
+}
+
+int ProjectFileContents::photoCount() const
+{
+    int count = 0;
+    for (const auto& show : slideshows)
+        count += static_cast<int>(show.photos.size());
+    return count;
+}
+
+std::string loadFailureMessage(const std::string& path, const ProjectLoadReport& report)
+{
+    std::string text = "can not set Doc!\n\nThe project file " + path + " cannot be opened";
+    if (report.errorLine > 0)
+        text += ": line " + std::to_string(report.errorLine) + ", column " +
+                std::to_string(report.errorColumn);
+    return text + ": " + (report.error.empty() ? "it cannot be read" : report.error) + ".";
+}
+
+std::string partialSaveQuestion(const std::string& path, const ProjectLoadReport& report)
+{
+    std::string counts;
+    const DroppedKind kinds[] = {DroppedKind::Photo, DroppedKind::Track, DroppedKind::Slideshow};
+    for (const DroppedKind kind : kinds) {
+        const int count = report.droppedCount(kind);
+        if (count == 0)
+            continue;
+        if (!counts.empty())
+            counts += " and ";
+        counts += std::to_string(count) + " " + kindName(kind, count != 1);
+    }
+    return counts + " of the file could not be loaded; saving replaces the file without them.\n\n" +
+           "The file as it is now is kept as " + path + ".bak. Save the project?";
+}
+
+std::string loadNoticeMessage(const ProjectLoadReport& report)
+{
+    std::string text;
+    if (!report.dropped.empty()) {
+        std::string counts;
+        for (const DroppedKind kind :
+             {DroppedKind::Photo, DroppedKind::Track, DroppedKind::Slideshow}) {
+            const int count = report.droppedCount(kind);
+            if (count == 0)
+                continue;
+            if (!counts.empty())
+                counts += ", ";
+            counts += std::to_string(count) + " " + kindName(kind, count != 1);
+        }
+        text = "Not everything in the project file could be loaded (" + counts + "):\n";
+        const std::size_t listed = std::min(report.dropped.size(), kListedDroppedItems);
+        for (std::size_t i = 0; i < listed; ++i) {
+            const DroppedItem& item = report.dropped[i];
+            text += std::string("- ") + kindName(item.kind, false) + " " + item.name + ": " +
+                    item.reason;
+            if (item.line > 0)
+                text += " (line " + std::to_string(item.line) + ")";
+            text += "\n";
+        }
+        if (report.dropped.size() > listed)
+            text += "... and " + std::to_string(report.dropped.size() - listed) + " more.\n";
+        text += "The project file stays as it is until you save; the first save keeps it as "
+                "it was in a file ending in \".bak\".";
+    }
+    if (!report.refusedWorkingFolder.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += "The project names the folder " + report.refusedWorkingFolder +
+                " for its working files, which is not one of its own; it uses " +
+                report.replacementWorkingFolder + " instead.";
+    }
+    return text;
+}
+
+std::unique_ptr<ProjectFileContents>
+readProjectFile(const std::string& path, const MusicTrackAdder& addMusic, ProjectLoadReport& report)
+{
+    return readProjectFile(path, addMusic, report, ProjectReadOptions());
+}
+
+std::unique_ptr<ProjectFileContents> readProjectFile(const std::string& path,
+                                                     const MusicTrackAdder& addMusic,
+                                                     ProjectLoadReport& report,
+                                                     const ProjectReadOptions& options)
+{
+    report = ProjectLoadReport();
+    std::string text;
+    if (path.empty() || fileRefusal(path) != "" || !readXmlFile(path, text)) {
+        report.error = readRefusal(path);
+        writeLog("cannot read the project file " + path + ": " + report.error);
+        return nullptr;
+    }
+    XmlDocument document;
+    if (!document.setText(text)) {
+        report.error = document.errorText().empty() ? "the file is empty" : document.errorText();
+        if (!text.empty() && document.errorOffset() >= text.size())
+            report.error = "the file ends before its elements are closed (it may be cut short)";
+        if (!text.empty())
+            document.lineAndColumn(document.errorOffset(), report.errorLine, report.errorColumn);
+        writeLog("the project file " + path + " does not parse: " + report.error);
+        return nullptr;
+    }
+    auto contents = std::make_unique<ProjectFileContents>();
+    contents->path = options.projectFile.empty() ? path : options.projectFile;
+    ContentsReader reader(document, addMusic, *contents, report, options.progress);
+    if (!reader.readProject(options.writableFolder.empty() ? writableFolder()
+                                                           : options.writableFolder)) {
+        writeLog("the project file " + path + " is not used: " + report.error);
+        return nullptr;
+    }
+    report.read = true;
+    return contents;
+}
+
+void applyProjectFile(Project& project, ProjectFileContents& contents,
+                      const ProjectLoadReport& report)
+{
+    // Only the program's own preferences file is read (and rewritten); a project from
+    // elsewhere never points the program at another file.
+    if (isOwnPreferencesFile(project, contents.preferencesFile))
+        readPreferences(project);
+    else
+        writeLog("the project names the preferences file " + contents.preferencesFile +
+                 ", which is not this program's; it is not used");
+    project.folders() = contents.folders;
+    project.defaults().tempFolder = contents.folders.tempFolder;
+    project.defaults().outputFolder = contents.folders.outputFolder;
+    for (auto& show : contents.slideshows) {
+        if (project.addSlideshow(show.name) != kResultOk)
+            continue; // names were checked while reading
+        Slideshow& slideshow = *project.slideshow(project.slideshowCount() - 1);
+        slideshow.music() = std::move(show.music);
+        slideshow.replacePhotos(std::move(show.photos), show.coverIndex);
+    }
+    contents.slideshows.clear();
+    project.setRefreshNeeded(true);
+    project.sizeCheck();
+    project.setFileToKeep(report.dropped.empty() ? std::string() : contents.path);
+    // Opening a project changes nothing in it.
+    project.setModified(false);
+}
+
+bool loadProject(Project& project, const MusicTrackAdder& addMusic, ProjectLoadReport& report)
+{
+    auto contents = readProjectFile(project.projectFile(), addMusic, report);
+    if (!contents)
+        return false;
+    applyProjectFile(project, *contents, report);
+    return true;
+}
+
 bool loadProject(Project& project, const MusicTrackAdder& addMusic)
 {
-    const bool read = readProjectFile(project, addMusic);
-    // Every photo's settings are in place only now: the totals and the size estimate follow
-    // the loaded durations.
-    for (int i = 0; i < project.slideshowCount(); ++i)
-        project.slideshow(i)->recomputeTiming();
-    project.sizeCheck();
-    return read;
+    ProjectLoadReport report;
+    const bool loaded = loadProject(project, addMusic, report);
+    if (!loaded)
+        notifier().showMessage(loadFailureMessage(project.projectFile(), report));
+    else if (const std::string notice = loadNoticeMessage(report); !notice.empty())
+        notifier().showMessage(notice);
+    return loaded;
 }
 
 } // namespace pictavo

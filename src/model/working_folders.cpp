@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "model/project_folders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -295,6 +296,35 @@ void cleanUnsavedProject(Project& project)
     if (!working.empty() && normalised(working).is_absolute() &&
         !isFileSystemRoot(normalised(working)))
         removeEmptyFolder(working);
+}
+
+bool projectFoldersAllowed(const ProjectFolders& folders, const std::string& projectFile,
+                           const std::string& writableFolder)
+{
+    const fs::path working = normalised(folders.workingFolder);
+    if (folders.workingFolder.empty() || !working.is_absolute() || isFileSystemRoot(working) ||
+        normalised(folders.tempFolder) != working / "temp" ||
+        normalised(folders.outputFolder) != working / "Output")
+        return false;
+    // Where the folders really are: links are followed as far as the path exists.
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(working, error);
+    if (error || fs::weakly_canonical(working / "temp", error) != real / "temp" || error ||
+        fs::weakly_canonical(working / "Output", error) != real / "Output" || error)
+        return false;
+    auto inside = [&real](const fs::path& base) {
+        if (base.empty() || !base.is_absolute())
+            return false;
+        std::error_code code;
+        const fs::path realBase = fs::weakly_canonical(normalised(base.string()), code);
+        if (code || isFileSystemRoot(realBase))
+            return false;
+        const auto [baseEnd, realEnd] =
+            std::mismatch(realBase.begin(), realBase.end(), real.begin(), real.end());
+        return baseEnd == realBase.end();
+    };
+    const fs::path projectFolder = fs::absolute(projectFile, error).parent_path();
+    return inside(writableFolder) || (!error && inside(projectFolder));
 }
 
 } // namespace pictavo

@@ -5,6 +5,7 @@
 namespace pictavo {
 
 class Project;
+struct ProjectFolders;
 
 // "<base>/Project_<n>" with n one above the largest number among the entries of base named
 // "Project_<number>" (text without leading digits counts as 0); "<base>/Project_1" when there
@@ -44,5 +45,12 @@ void cleanUnsavedProject(Project& project);
 // whose last part is "temp", inside the given working folder (which must be a folder other
 // than the file system root).
 bool isProjectTempFolder(const std::string& path, const std::string& workingFolder);
+
+// True when the folders a project file names are the project's own: an absolute working folder
+// whose temp and output folders are its own "temp" and "Output", lying (with symbolic links
+// resolved) inside the writable folder or inside the folder of the project file. Anything
+// else could make the program write covers, working copies and videos into other folders.
+bool projectFoldersAllowed(const ProjectFolders& folders, const std::string& projectFile,
+                           const std::string& writableFolder);
 
 } // namespace pictavo

@@ -13,6 +13,7 @@
 #include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
 #include "raster/raster_image.h"
+#include "session/project_opening.h"
 #include "session/slideshow_state.h"
 #include "session/undo_command.h"
 
@@ -91,7 +92,9 @@ void ProjectSession::startUp(const std::string& applicationFolderPath,
 {
     const std::string application =
         applicationFolderPath.empty() ? applicationFolder() : applicationFolderPath;
-    const std::string writable = writableFolderPath.empty() ? writableFolder() : writableFolderPath;
+    const std::string writable =
+        writableFolderPath.empty() ? pictavo::writableFolder() : writableFolderPath;
+    writableFolder_ = writable;
     initialise(project_, application, writable);
     setLogFile(project_.resourcePaths().logFile);
     project_.setModified(false);
@@ -152,7 +155,7 @@ void ProjectSession::newProject()
     cleanUnsavedProject(project_);
     project_.removeAllSlideshows();
     newProjectFolders(project_);
-    project_.setProjectFile(nextProjectFile(writableFolder()));
+    project_.setProjectFile(nextProjectFile(pictavo::writableFolder()));
     project_.sizeCheck();
     project_.setModified(false);
     resetStack();
@@ -160,18 +163,39 @@ void ProjectSession::newProject()
 
 bool ProjectSession::openProject(const std::string& path)
 {
+    ProjectReadOptions options;
+    options.writableFolder = writableFolder_;
+    OpenedProject opened = readOpenedProject(path, options);
+    return adoptOpenedProject(opened);
+}
+
+bool ProjectSession::adoptOpenedProject(OpenedProject& opened, bool modified)
+{
+    loadReport_ = opened.report;
+    if (!opened.contents)
+        return false;
     undoStack_.clear();
+    cleanUnsavedProject(project_);
     project_.removeAllSlideshows();
-    project_.setProjectFile(path);
-    const bool loaded = loadProject(project_, addMusicTrack);
-    project_.sizeCheck();
+    project_.setProjectFile(opened.path);
+    applyProjectFile(project_, *opened.contents, opened.report);
+    project_.setModified(modified);
     resetStack();
-    return loaded;
+    return true;
+}
+
+std::string ProjectSession::partialSaveQuestion() const
+{
+    const std::string& kept = project_.fileToKeep();
+    if (kept.empty() || kept != project_.projectFile() || !project_.modified())
+        return std::string();
+    return pictavo::partialSaveQuestion(kept, loadReport_);
 }
 
 bool ProjectSession::saveProject(bool showMessage)
 {
-    const bool saved = pictavo::saveProject(project_, showMessage);
+    saveError_.clear();
+    const bool saved = pictavo::saveProject(project_, showMessage, &saveError_);
     if (saved)
         undoStack_.setClean();
     afterChange();
@@ -180,11 +204,9 @@ bool ProjectSession::saveProject(bool showMessage)
 
 bool ProjectSession::saveProjectAs(const std::string& chosenName)
 {
-    const bool saved = pictavo::saveProjectAs(project_, chosenName);
-    if (saved)
-        undoStack_.setClean();
-    afterChange();
-    return saved;
+    project_.setProjectFile(saveAsFileName(chosenName));
+    project_.setModified(true);
+    return saveProject(true);
 }
 
 void ProjectSession::setCurrentSlideshow(int index)

@@ -9,6 +9,7 @@
 #include "model/photo_settings.h"
 #include "model/preferences.h"
 #include "model/project.h"
+#include "model/project_file.h"
 #include "profiles/output_profile.h"
 #include "session/thumbnail_service.h"
 
@@ -28,6 +29,7 @@
 
 namespace pictavo {
 
+struct OpenedProject;
 struct SlideshowState;
 
 // The four orders of the "Picture Rearrange" menu.
@@ -47,18 +49,33 @@ public:
 
     Project& project() { return project_; }
     const Project& project() const { return project_; }
+    // The folder the program writes its own files to (preferences, log, project folders).
+    const std::string& writableFolder() const { return writableFolder_; }
     QUndoStack& undoStack() { return undoStack_; }
     ThumbnailService& thumbnails() { return thumbnails_; }
 
     // Project commands (not undoable: they clear the stack).
     // New: the old project's unsaved folders go, a fresh project folder and project file come.
     void newProject();
-    // Loads a project file in place of the current project. False when it could not be read to
-    // its end (what was read stays loaded).
+    // Reads a project file here and puts it in place of the current project. False when it
+    // could not be read (the current project then stays exactly as it was; lastLoadReport()
+    // says why).
     bool openProject(const std::string& path);
-    // Save and Save As; a save marks the undo stack clean.
+    // Puts a project file read elsewhere (readOpenedProject, ProjectOpening) in place of the
+    // current project: the unsaved folders of the current project go (as for New), the file's
+    // project comes in unmodified. False, with nothing changed, when it could not be read.
+    // A restored recovery copy comes in marked modified.
+    bool adoptOpenedProject(OpenedProject& opened, bool modified = false);
+    // What the last open dropped, refused or failed on.
+    const ProjectLoadReport& lastLoadReport() const { return loadReport_; }
+    // The question to ask before a save first writes over a file that was loaded without some
+    // of its entries; empty when the next save needs no question.
+    std::string partialSaveQuestion() const;
+    // Save and Save As; a save marks the undo stack clean. A failed save leaves the file as it
+    // was and says why (with showMessage); lastSaveError() keeps the reason.
     bool saveProject(bool showMessage);
     bool saveProjectAs(const std::string& chosenName);
+    const std::string& lastSaveError() const { return saveError_; }
 
     // Undo and redo of the user's commands. Turns still running are cancelled first (what they
     // wrote is removed), so the step undone is the one the user sees on the stack. Nothing
@@ -233,6 +250,9 @@ private:
     QList<int> rowsOf(const Slideshow& slideshow, const std::vector<ItemId>& photos) const;
 
     Project project_;
+    std::string writableFolder_;
+    ProjectLoadReport loadReport_;
+    std::string saveError_;
     QUndoStack undoStack_;
     ThumbnailService thumbnails_;
     bool lastModified_ = false;

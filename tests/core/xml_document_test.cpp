@@ -663,7 +663,7 @@ TEST(XmlDocumentFile, WritesBytesUnchangedAndReplacesOldFile)
               2);
 }
 
-TEST(XmlDocumentFile, ReplacedFileKeepsItsModeAndItsLinks)
+TEST(XmlDocumentFile, ReplacedFileKeepsItsModeAndSymbolicLinks)
 {
     namespace fs = std::filesystem;
     test::TempDir dir;
@@ -685,13 +685,16 @@ TEST(XmlDocumentFile, ReplacedFileKeepsItsModeAndItsLinks)
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(fs::is_symlink(link));
 
-    // A hard link keeps showing the same file.
+    // A file with another hard link is replaced whole like any other: the name written to
+    // shows the new text, the other name keeps the old one (rewriting the shared file in place
+    // could leave it cut short).
     const std::string hard = dir.file("hard.prg");
     fs::create_hard_link(path, hard);
     ASSERT_TRUE(writeXmlFile(hard, "<c/>"));
-    EXPECT_EQ(test::readFile(path), "<c/>");
+    EXPECT_EQ(test::readFile(path), "<b/>");
     EXPECT_EQ(test::readFile(hard), "<c/>");
-    EXPECT_EQ(fs::hard_link_count(path), 2u);
+    EXPECT_EQ(fs::hard_link_count(path), 1u);
+    EXPECT_EQ(fs::status(hard).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 

@@ -99,6 +99,9 @@ protected:
         auto loaded = fresh();
         loaded->setProjectFile(file);
         EXPECT_EQ(loadProject(*loaded, addTrack), expectLoaded);
+        // Opening a project is no change of it.
+        if (expectLoaded)
+            EXPECT_FALSE(loaded->modified());
         return loaded;
     }
 
@@ -166,17 +169,32 @@ TEST_F(ProjectFileTest, OnePhotoProjectIsWrittenElementByElement)
     EXPECT_EQ(messages.messages().size(), 1u);
 }
 
-TEST_F(ProjectFileTest, FailedSaveKeepsTheProjectModifiedAndSaysNothing)
+TEST_F(ProjectFileTest, FailedSaveKeepsTheProjectModifiedAndSaysWhy)
 {
     ASSERT_EQ(project->addSlideshow("Trip"), 0);
-    for (const std::string& target : {dir.file("no/such/folder/p.prg"), dir.file("Project_1")}) {
-        SCOPED_TRACE(target);
-        project->setProjectFile(target);
+    struct Case {
+        std::string target;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("no/such/folder/p.prg"), "the folder does not exist"},
+        {dir.file("Project_1"), "it is a folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        messages.clear();
+        project->setProjectFile(c.target);
         project->setModified(true);
-        EXPECT_FALSE(saveProject(*project, true));
+        std::string error;
+        EXPECT_FALSE(saveProject(*project, true, &error));
+        EXPECT_EQ(error, c.reason);
         EXPECT_TRUE(project->modified());
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, saveFailureMessage(c.target, c.reason));
+        // The silent form says nothing.
+        messages.clear();
+        EXPECT_FALSE(saveProject(*project, false));
+        EXPECT_TRUE(messages.messages().empty());
     }
-    EXPECT_TRUE(messages.messages().empty());
     EXPECT_TRUE(fs::is_directory(dir.file("Project_1")));
 }
 
@@ -315,6 +333,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsTheWholeProject)
 
     // Nothing is lost or added: the loaded project saves to the same text.
     loaded->setProjectFile(dir.file("again.prg"));
+    loaded->setModified(true);
     ASSERT_TRUE(saveProject(*loaded, false));
     EXPECT_EQ(test::readFile(dir.file("again.prg")), saved);
 }
@@ -383,11 +402,14 @@ TEST_F(ProjectFileTest, CoverIndexBeyondThePhotosIsKept)
     EXPECT_EQ(read.coverPhoto(), read.photo(1));
 }
 
-// Hand-edited files: what each change does to the load.
-TEST_F(ProjectFileTest, DamagedFilesAreRefusedAtTheMissingElement)
+// Hand-edited files: what each change does to the load. A damaged photo entry is left out and
+// named; a file without its folders is no project.
+TEST_F(ProjectFileTest, DamagedEntriesAreLeftOutAndNamed)
 {
     ASSERT_EQ(project->addSlideshow("Trip"), 0);
-    project->slideshow(0)->addPhoto(picture("a.png"), project->defaults());
+    const std::string first = picture("a.png");
+    project->slideshow(0)->addPhoto(first, project->defaults());
+    project->slideshow(0)->addPhoto(picture("b.png"), project->defaults());
     TextOverlay text;
     text.text = "hi";
     project->slideshow(0)->photo(0)->edits.push_back(PhotoEdit::text(text));
@@ -395,24 +417,31 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedAtTheMissingElement)
     project->setModified(true);
     ASSERT_TRUE(saveProject(*project, false));
     const std::string saved = test::readFile(project->projectFile());
+    const std::size_t idAt = saved.find("<SINGLE_EFFECT_ID>");
+    const std::string idLine = saved.substr(idAt, saved.find("\r\n", idAt) + 2 - idAt);
 
     struct Case {
         const char* name;
         std::string from;
         std::string to;
         bool loaded;
-        int slideshows;
-        std::size_t edits;
+        int photos;        // of the slideshow; -1: no slideshow
+        std::size_t edits; // of the first photo left
+        std::string droppedBecause;
     };
     const std::vector<Case> cases = {
-        {"text without FontWeight", "<FontWeight>0</FontWeight>", "", false, 1, 0},
+        {"text without FontWeight", "<FontWeight>0</FontWeight>", "", true, 1, 0, "FontWeight"},
+        {"no effect id", idLine, "", true, 1, 0, "SINGLE_EFFECT_ID"},
+        {"unknown transition", "NAME=\"TRANSITION_EFFECT_", "NAME=\"UNKNOWN_", true, 1, 0,
+         "transition"},
+        {"no original file", "<strOriginalFile>" + first + "</strOriginalFile>", "", true, 1, 0,
+         "strOriginalFile"},
         {"no Temp Path", "<Temp Path>" + dir.file("Project_1/temp") + "</Temp Path>\r\n", "", false,
-         0, 0},
-        {"unknown transition", "NAME=\"TRANSITION_EFFECT_", "NAME=\"UNKNOWN_", false, 1, 0},
-        {"no General", "<General/>", "", true, 1, 2},
-        {"unknown edit", "<Rotate180/>", "<Rotate360/>", true, 1, 1},
-        {"no slideshows", "<cuteslideshows>", "<slideshows>", true, 0, 0},
-        {"no name", "<name>Trip</name>", "", false, 0, 0},
+         -1, 0, ""},
+        {"no General", "<General/>", "", true, 2, 2, ""},
+        {"unknown edit", "<Rotate180/>", "<Rotate360/>", true, 2, 1, ""},
+        {"no slideshows", "<cuteslideshows>", "<slideshows>", true, -1, 0, ""},
+        {"no name", "<name>Trip</name>", "", true, -1, 0, "name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,33 +450,60 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedAtTheMissingElement)
             edited = replaced(edited, "</cuteslideshows>", "</slideshows>");
         ASSERT_NE(edited, saved);
         ASSERT_TRUE(test::writeFile(dir.file("edited.prg"), edited));
-        auto loaded = load(dir.file("edited.prg"), c.loaded);
-        EXPECT_EQ(loaded->slideshowCount(), c.slideshows);
-        if (c.loaded && c.slideshows > 0) {
+        auto loaded = fresh();
+        loaded->setProjectFile(dir.file("edited.prg"));
+        ProjectLoadReport report;
+        EXPECT_EQ(loadProject(*loaded, addTrack, report), c.loaded);
+        EXPECT_EQ(loaded->slideshowCount(), c.photos < 0 ? 0 : 1);
+        if (c.photos > 0) {
+            ASSERT_EQ(loaded->slideshow(0)->photoCount(), c.photos);
             EXPECT_EQ(loaded->slideshow(0)->photo(0)->edits.size(), c.edits);
+        }
+        if (!c.loaded) {
+            EXPECT_NE(report.error.find("Temp Path"), std::string::npos) << report.error;
+            continue;
+        }
+        if (c.droppedBecause.empty()) {
+            EXPECT_TRUE(report.dropped.empty());
+            EXPECT_TRUE(loaded->fileToKeep().empty());
+        } else {
+            ASSERT_FALSE(report.dropped.empty());
+            EXPECT_NE(report.dropped[0].reason.find(c.droppedBecause), std::string::npos)
+                << report.dropped[0].reason;
+            EXPECT_GT(report.dropped[0].line, 1);
+            EXPECT_EQ(loaded->fileToKeep(), dir.file("edited.prg"));
         }
     }
 }
 
 TEST_F(ProjectFileTest, FilesWithoutAProjectLoadAsEmptyOrFail)
 {
-    test::writeFile(dir.file("empty.prg"),
-                    "<zovudid>\r\n<Preference File/>\r\n<Working Path>/w</Working Path>\r\n"
-                    "<Temp Path>/w/temp</Temp Path>\r\n<OutPut Path>/w/Output</OutPut "
-                    "Path>\r\n</zovudid>\r\n");
+    const std::string working = dir.file("Project_7");
+    test::writeFile(dir.file("empty.prg"), "<zovudid>\r\n<Preference File/>\r\n<Working Path>" +
+                                               working + "</Working Path>\r\n<Temp Path>" +
+                                               working + "/temp</Temp Path>\r\n<OutPut Path>" +
+                                               working + "/Output</OutPut Path>\r\n</zovudid>\r\n");
     auto empty = load(dir.file("empty.prg"));
     EXPECT_EQ(empty->slideshowCount(), 0);
-    EXPECT_EQ(empty->folders().workingFolder, "/w");
-    EXPECT_EQ(empty->defaults().tempFolder, "/w/temp");
-    EXPECT_EQ(empty->folders().outputFolder, "/w/Output");
-
-    load(dir.file("nothing-here.prg"), false);
+    EXPECT_EQ(empty->folders().workingFolder, working);
+    EXPECT_EQ(empty->defaults().tempFolder, working + "/temp");
+    EXPECT_EQ(empty->folders().outputFolder, working + "/Output");
     EXPECT_TRUE(messages.messages().empty());
 
-    test::writeFile(dir.file("broken.prg"), "<zovudid><cuteslideshows>");
+    load(dir.file("nothing-here.prg"), false);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "can not set Doc!\n\nThe project file " +
+                                               dir.file("nothing-here.prg") +
+                                               " cannot be opened: the file is missing.");
+
+    messages.clear();
+    test::writeFile(dir.file("broken.prg"), "<zovudid>\r\n<cuteslideshows>");
     load(dir.file("broken.prg"), false);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text, "can not set Doc!");
+    EXPECT_EQ(messages.messages()[0].text,
+              "can not set Doc!\n\nThe project file " + dir.file("broken.prg") +
+                  " cannot be opened: line 2, column 17: the file ends before its elements are "
+                  "closed (it may be cut short).");
 }
 
 TEST_F(ProjectFileTest, Utf16FileWithItsMarkLoadsLikeTheNarrowOne)
@@ -465,6 +521,7 @@ TEST_F(ProjectFileTest, Utf16FileWithItsMarkLoadsLikeTheNarrowOne)
     ASSERT_TRUE(test::writeFile(dir.file("wide.prg"), wide));
     auto loaded = load(dir.file("wide.prg"));
     loaded->setProjectFile(dir.file("narrow-again.prg"));
+    loaded->setModified(true);
     ASSERT_TRUE(saveProject(*loaded, false));
     EXPECT_EQ(test::readFile(dir.file("narrow-again.prg")), narrow);
 }

@@ -5,9 +5,12 @@
 #include "core/log.h"
 #include "effects/transition_settings.h"
 #include "model/preferences_file.h"
+#include "model/project_file.h"
 #include "model/working_folders.h"
 #include "profiles/output_profile.h"
 #include "profiles/profile_catalogue.h"
+#include "session/autosave.h"
+#include "session/project_opening.h"
 #include "session/project_session.h"
 #include "ui/help/about_dialog.h"
 #include "ui/help/help_window.h"
@@ -21,10 +24,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -368,7 +374,7 @@ bool MainWindow::event(QEvent* event)
     return QDialog::event(event);
 }
 
-bool MainWindow::savePrompt(const QString& text, bool abandonWhenNotSaved)
+bool MainWindow::savePrompt(const QString& text)
 {
     if (!session_.project().modified())
         return true;
@@ -376,18 +382,33 @@ bool MainWindow::savePrompt(const QString& text, bool abandonWhenNotSaved)
         prompt().question(this, QString::fromLatin1(kQueryCaption), text, true);
     if (answer == MessageAnswer::Cancel)
         return false;
-    if (answer == MessageAnswer::Yes) {
-        WaitCursor wait;
-        const bool saved = session_.saveProject(true);
-        if (!saved && abandonWhenNotSaved)
-            return false;
-    }
-    return true;
+    // A save that did not happen (refused, or failed and shown) keeps the command from going
+    // on: the changes would be lost.
+    return answer != MessageAnswer::Yes || saveCurrentProject();
+}
+
+bool MainWindow::confirmOverwrite(const std::string& target)
+{
+    const Project& project = session_.project();
+    if (project.fileToKeep().empty() || project.fileToKeep() != target)
+        return true;
+    const QString question = QString::fromStdString(
+        partialSaveQuestion(project.fileToKeep(), session_.lastLoadReport()));
+    return prompt().question(this, QString::fromLatin1(kQueryCaption), question, false) ==
+           MessageAnswer::Yes;
+}
+
+bool MainWindow::saveCurrentProject()
+{
+    if (session_.project().modified() && !confirmOverwrite(session_.project().projectFile()))
+        return false;
+    WaitCursor wait;
+    return session_.saveProject(true);
 }
 
 bool MainWindow::newProject()
 {
-    if (!savePrompt(QStringLiteral("Do you want save this project?"), true))
+    if (opening_ || !savePrompt(QStringLiteral("Do you want save this project?")))
         return false;
     session_.newProject();
     refreshAllPages();
@@ -396,6 +417,8 @@ bool MainWindow::newProject()
 
 bool MainWindow::openProject()
 {
+    if (opening_)
+        return false;
     const QString path =
         prompt().openFileName(this, tr("Open Project"), QString::fromStdString(writableFolder()),
                               QString::fromLatin1(kProjectFilter));
@@ -406,32 +429,118 @@ bool MainWindow::openProject()
 
 bool MainWindow::openProjectFile(const QString& path)
 {
-    if (!savePrompt(QStringLiteral("Do you want save this project?"), true))
+    if (opening_ || !savePrompt(QStringLiteral("Do you want save this project?")))
         return false;
-    cleanUnsavedProject(session_.project());
-    {
-        WaitCursor wait;
-        session_.openProject(path.toStdString());
+    std::shared_ptr<OpenedProject> opened = readProjectOnWorker(path.toStdString());
+    if (!opened)
+        return false; // cancelled: the open project stays
+    if (!opened->contents) {
+        // The project that is open stays exactly as it was.
+        prompt().message(this, tr("Open Project"),
+                         QString::fromStdString(loadFailureMessage(opened->path, opened->report)),
+                         Prompt::Icon::Critical);
+        return false;
     }
+    session_.adoptOpenedProject(*opened);
     refreshAllPages();
+    const std::string notice = loadNoticeMessage(opened->report);
+    if (!notice.empty())
+        prompt().message(this, tr("Open Project"), QString::fromStdString(notice),
+                         Prompt::Icon::Warning);
     return true;
+}
+
+std::shared_ptr<OpenedProject> MainWindow::readProjectOnWorker(const std::string& path)
+{
+    // The file is read on a worker; this thread keeps painting and shows the progress of a
+    // large project. The window takes no input meanwhile: the project that is open must stay
+    // as it is until the new one is ready.
+    opening_ = true;
+    ProjectOpening opening;
+    QProgressDialog progress(
+        tr("Opening %1").arg(QFileInfo(QString::fromStdString(path)).fileName()), tr("Cancel"), 0,
+        0, this);
+    progress.setObjectName(QStringLiteral("openProgress"));
+    progress.setWindowTitle(tr("Open Project"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QEventLoop loop;
+    bool cancelled = false;
+    connect(&opening, &ProjectOpening::progress, &progress, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+    });
+    connect(&opening, &ProjectOpening::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    std::shared_ptr<OpenedProject> result;
+    ProjectReadOptions options;
+    options.writableFolder = session_.writableFolder();
+    if (opening.start(path, options)) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        loop.exec();
+        QApplication::restoreOverrideCursor();
+        // A cancelled read still ends on its own; its result is not used.
+        result = cancelled ? nullptr : opening.takeResult();
+    }
+    progress.close();
+    opening_ = false;
+    return result;
 }
 
 void MainWindow::saveProject()
 {
-    WaitCursor wait;
-    session_.saveProject(true);
+    if (!opening_)
+        saveCurrentProject();
 }
 
 bool MainWindow::saveProjectAs()
 {
+    if (opening_)
+        return false;
     const QString chosen =
         prompt().saveFileName(this, tr("Save Project As"), QString::fromStdString(writableFolder()),
                               QString::fromLatin1(kProjectFilter));
     if (chosen.isEmpty())
         return false;
+    if (!confirmOverwrite(saveAsFileName(chosen.toStdString())))
+        return false;
     WaitCursor wait;
     return session_.saveProjectAs(chosen.toStdString());
+}
+
+void MainWindow::openHandedOverFile(const QString& path)
+{
+    // Another start of the program asked for this file: the window comes up and opens it with
+    // the usual save question, once no dialog or open is in the way.
+    if (opening_ || QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(500, this, [this, path] { openHandedOverFile(path); });
+        return;
+    }
+    raiseWindow();
+    if (!path.isEmpty())
+        openProjectFile(path);
+}
+
+bool MainWindow::offerRecovery(const std::string& folder)
+{
+    if (!pictavo::offerRecovery(session_, folder))
+        return false;
+    refreshAllPages();
+    return true;
+}
+
+void MainWindow::raiseWindow()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::openSettings()
@@ -454,12 +563,23 @@ bool MainWindow::stopJobForQuit()
     return true;
 }
 
+void MainWindow::writePreferencesForQuit()
+{
+    std::string error;
+    if (writePreferences(session_.project(), &error) != 0)
+        prompt().message(this, QString::fromLatin1(kQueryCaption),
+                         QString::fromStdString("The preferences could not be saved to '" +
+                                                session_.project().resourcePaths().preferencesFile +
+                                                "': " + error + "."),
+                         Prompt::Icon::Warning);
+}
+
 bool MainWindow::exitProgram()
 {
-    if (!stopJobForQuit())
+    if (opening_ || !stopJobForQuit())
         return false;
-    writePreferences(session_.project());
-    if (!savePrompt(QStringLiteral("Do you want to save this project?"), false))
+    writePreferencesForQuit();
+    if (!savePrompt(QStringLiteral("Do you want to save this project?")))
         return false;
     writeLog("Quit software!\n");
     return true;
@@ -467,11 +587,11 @@ bool MainWindow::exitProgram()
 
 bool MainWindow::closeProgram()
 {
-    if (!stopJobForQuit())
+    if (opening_ || !stopJobForQuit())
         return false;
-    writePreferences(session_.project());
+    writePreferencesForQuit();
     if (session_.project().modified()) {
-        if (!savePrompt(QStringLiteral("Do you want to save this project?"), false))
+        if (!savePrompt(QStringLiteral("Do you want to save this project?")))
             return false;
     } else if (prompt().question(this, QString::fromLatin1(kQueryCaption),
                                  QStringLiteral("Do you want to quit?"),

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <memory>
+#include <string>
 
 class QMenu;
 class QLabel;
@@ -21,6 +23,7 @@ class QToolButton;
 namespace pictavo {
 
 class ProjectSession;
+struct OpenedProject;
 
 class MainWindow : public QDialog {
     Q_OBJECT
@@ -34,8 +37,17 @@ public:
     // user abandoned them.
     bool newProject();
     bool openProject();
-    // Opens a given file as Open does after its file dialog (the command line's project).
+    // Opens a given file as Open does after its file dialog (the command line's project): the
+    // save question, then the file read on a worker while the window paints; only a file that
+    // could be read replaces the open project (a failure is shown and changes nothing).
     bool openProjectFile(const QString& path);
+    // A file handed over by another start of the program (empty: only come to the front).
+    void openHandedOverFile(const QString& path);
+    // At start: offers the recovery copies of runs that ended without a clean quit (see
+    // pictavo::offerRecovery); a restored project is shown. True when one was restored.
+    bool offerRecovery(const std::string& folder);
+    // Whether a project file is being read.
+    bool opening() const { return opening_; }
     void saveProject();
     bool saveProjectAs();
     void openSettings();
@@ -69,8 +81,17 @@ private:
     void buildMenus();
     void buildLayout();
     void connectSession();
-    // The save prompt of New, Open, Exit and closing: false when the command is abandoned.
-    bool savePrompt(const QString& text, bool abandonWhenNotSaved);
+    // The save prompt of New, Open, Exit and closing: false when the command is abandoned
+    // (Cancel, or a save that was refused or failed).
+    bool savePrompt(const QString& text);
+    // Saves with the message; before writing over a file that was loaded without some of its
+    // entries, asks first. False when nothing was saved.
+    bool saveCurrentProject();
+    // The question before a save writes over a file that was loaded in part; true to go on.
+    bool confirmOverwrite(const std::string& target);
+    std::shared_ptr<OpenedProject> readProjectOnWorker(const std::string& path);
+    void writePreferencesForQuit();
+    void raiseWindow();
     bool stopJobForQuit();
     bool closeProgram();
     void tabChanged(int index);
@@ -98,6 +119,7 @@ private:
     SettingsRunner settingsRunner_;
     int shownPage_ = 0;
     bool ended_ = false;
+    bool opening_ = false;
 };
 
 } // namespace pictavo
