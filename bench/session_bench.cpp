@@ -5,9 +5,11 @@
 
 #include "camera_photos.h"
 #include "offscreen_main.h"
+#include "session/project_opening.h"
 #include "session/project_session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using namespace pictavo;
 
@@ -123,6 +126,64 @@ void BM_TurnFiftyCameraPhotosAndUndo(benchmark::State& state)
     state.counters["window_cpu_ms"] = windowCpu;
 }
 BENCHMARK(BM_TurnFiftyCameraPhotosAndUndo)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_OpenTenThousandPhotoProject(benchmark::State& state)
+{
+    QTemporaryDir photos;
+    QTemporaryDir app;
+    QTemporaryDir writable;
+    // One small picture under 10,000 names (hard links), in a project saved beside them.
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    const QString first = QDir(photos.path()).filePath("p00000.png");
+    small.save(first);
+    std::vector<std::string> paths{first.toStdString()};
+    for (int i = 1; i < 10000; ++i) {
+        const QString name =
+            QDir(photos.path()).filePath(QString("p%1.png").arg(i, 5, 10, QChar('0')));
+        if (::link(first.toLocal8Bit().constData(), name.toLocal8Bit().constData()) != 0)
+            std::abort();
+        paths.push_back(name.toStdString());
+    }
+    const std::string file = QDir(writable.path()).filePath("many.prg").toStdString();
+    {
+        ProjectSession session;
+        session.startUp(app.path().toStdString(), writable.path().toStdString());
+        session.addSlideshow("Many");
+        session.addPhotos(0, paths);
+        session.waitForWorkers();
+        if (!session.saveProjectAs(file))
+            std::abort();
+    }
+    double readStall = 0;
+    double adoptStall = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        ProjectSession session;
+        session.startUp(app.path().toStdString(), writable.path().toStdString());
+        ProjectOpening opening;
+        StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        opening.start(file);
+        runEventsWhile([&] { return opening.running(); });
+        readStall = std::max(readStall, probe.stop());
+        std::shared_ptr<OpenedProject> opened = opening.takeResult();
+        probe.start();
+        session.adoptOpenedProject(*opened);
+        QCoreApplication::processEvents();
+        adoptStall = std::max(adoptStall, probe.stop());
+        seconds = clock.elapsed() / 1000.0;
+        if (session.project().totalPhotoCount() != 10000)
+            state.SkipWithError("the project did not open whole");
+        session.waitForWorkers();
+    }
+    state.counters["read_stall_ms"] = readStall;
+    state.counters["adopt_stall_ms"] = adoptStall;
+    state.counters["open_seconds"] = seconds;
+}
+BENCHMARK(BM_OpenTenThousandPhotoProject)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_HistoryOfAThousandCommands(benchmark::State& state)
 {
