@@ -480,7 +480,19 @@ void printUnreadablePhotos(const std::vector<PhotoProblem>& photos)
     std::fflush(errorOut);
 }
 
-int makeVideos(Project& project, bool sharedOutputFolder, bool quiet)
+// Lines of a message on standard error, each behind the program's name, also in a quiet run.
+void printLines(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            std::fprintf(errorOut, "pictavo-make: %s\n", line.c_str());
+    std::fflush(errorOut);
+}
+
+// photosLeftOut: photos of the project file that could not be loaded; a run that made its videos
+// without them ends as one that could not read photos.
+int makeVideos(Project& project, bool sharedOutputFolder, bool quiet, int photosLeftOut = 0)
 {
     ProgressPrinter printer(quiet);
     MakeVideoJob job(project, &printer);
@@ -509,7 +521,7 @@ int makeVideos(Project& project, bool sharedOutputFolder, bool quiet)
     if (result == kResultOk) {
         if (!quiet)
             std::fprintf(stderr, "%s\n", kJobSucceededMessage);
-        return outcome.unreadablePhotos.empty() ? kExitOk : kExitPhotosUnread;
+        return outcome.unreadablePhotos.empty() && photosLeftOut == 0 ? kExitOk : kExitPhotosUnread;
     }
     if (result == kResultStopped) {
         if (outcome.videos.empty())
@@ -649,6 +661,7 @@ int main(int argc, char* argv[])
 
     if (inputs.isEmpty())
         return fail("no input given (see --help)");
+    int photosLeftOut = 0;
     const bool fromProjectFile = std::any_of(inputs.begin(), inputs.end(), [](const QString& i) {
         return isProjectFile(i.toStdString());
     });
@@ -666,8 +679,14 @@ int main(int argc, char* argv[])
             return fail("cannot find " + inputs.front().toStdString());
         project.removeAllSlideshows();
         project.setProjectFile(path);
-        if (!loadProject(project, addMusicTrack))
+        ProjectLoadReport report;
+        if (!loadProject(project, addMusicTrack, report)) {
+            printLines(loadFailureMessage(path, report));
             return fail("cannot read the project file " + path);
+        }
+        // What the file holds that could not be loaded is named, also in a quiet run.
+        printLines(loadNoticeMessage(report));
+        photosLeftOut = report.droppedCount(DroppedKind::Photo);
         if (project.slideshowCount() == 0)
             return fail("the project file holds no usable photos");
         project.applyProfileFrameRate();
@@ -739,5 +758,5 @@ int main(int argc, char* argv[])
     if (parser.isSet(framesOption))
         return dumpFrames(project, fs::absolute(parser.value(framesOption).toStdString()).string(),
                           quiet);
-    return makeVideos(project, sharedOutputFolder, quiet);
+    return makeVideos(project, sharedOutputFolder, quiet, photosLeftOut);
 }

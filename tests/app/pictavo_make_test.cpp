@@ -290,6 +290,32 @@ TEST(PictavoMake, PhotosThatCannotBeReadAreNamedWithAStatusOfTheirOwn)
         << help.out.toStdString();
 }
 
+// A project whose file names a photo that is gone: the videos are made without it, the photo is
+// named, and the status is the one of photos that could not be read.
+TEST(PictavoMake, PhotosLeftOutOfAProjectAreNamedWithTheSameStatus)
+{
+    test::TempDir temp;
+    const std::string folder = makePhotoFolder(temp);
+    RunSetup setup;
+    setup.workingDirectory = QString::fromStdString(temp.path());
+    const std::string project = temp.file("trip.prg");
+    const MakeRun saved = runMake({"--display", "1", "--transition-seconds", "1", "--save",
+                                   QString::fromStdString(project), "Trip"},
+                                  setup);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    const std::string gone = folder + "/photo2.jpg";
+    ASSERT_TRUE(fs::remove(gone));
+    for (const bool quiet : {false, true}) {
+        QStringList arguments = {"-o", QString::fromStdString(temp.file("out")),
+                                 QString::fromStdString(project)};
+        if (quiet)
+            arguments.prepend("-q");
+        const MakeRun run = runMake(arguments, setup);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_NE(run.err.indexOf(QByteArray::fromStdString(gone)), -1) << run.err.toStdString();
+    }
+}
+
 TEST(PictavoMake, CtrlCBeforeAnyVideoSaysThatNoneWasWritten)
 {
     test::TempDir temp;
