@@ -5,10 +5,10 @@
 #include "core/notifier.h"
 #include "model_fixtures.h"
 #include "session/project_session.h"
+#include "started_session.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -37,37 +37,6 @@ void recordWork(FileWork work)
     const bool windowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
     std::lock_guard lock(seen().mutex);
     ++(windowThread ? seen().onWindowThread : seen().onWorkers)[work];
-}
-
-// A second of silence as a plain PCM WAV file.
-bool writeSilence(const std::string& path)
-{
-    const quint32 rate = 8000;
-    const quint32 bytes = rate * 2;
-    QByteArray data;
-    auto put32 = [&data](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            data.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto put16 = [&data](quint16 v) {
-        data.append(char(v & 0xff));
-        data.append(char(v >> 8));
-    };
-    data.append("RIFF");
-    put32(36 + bytes);
-    data.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    data.append("data");
-    put32(bytes);
-    data.append(QByteArray(int(bytes), '\0'));
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 TEST(SessionThreads, NoPictureOrMusicWorkOnTheWindowThread)
@@ -105,7 +74,7 @@ TEST(SessionThreads, NoPictureOrMusicWorkOnTheWindowThread)
         session.undo();
 
         const std::string music = files.file("quiet.wav");
-        ASSERT_TRUE(writeSilence(music));
+        ASSERT_TRUE(test::writeSilentWav(music));
         session.addMusic({music});
         session.waitForWorkers();
         ASSERT_EQ(session.project().slideshow(0)->music().size(), 1u);
