@@ -887,17 +887,24 @@ int measureMusicWithLimit(const std::string& path, std::chrono::seconds limit)
         int seconds = 0;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, path] {
+    std::thread measuring([shared, path] {
         const int seconds = queryAudioDuration(path);
         std::lock_guard lock(shared->mutex);
         shared->seconds = seconds;
         shared->finished = true;
         shared->done.notify_all();
-    }).detach();
+    });
     std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, limit, [&] { return shared->finished; }))
+    const bool finished = shared->done.wait_for(lock, limit, [&] { return shared->finished; });
+    const int seconds = shared->seconds;
+    lock.unlock();
+    // A file that never answers keeps its thread to itself; any other ends here.
+    if (!finished) {
+        measuring.detach();
         return -1;
-    return shared->seconds;
+    }
+    measuring.join();
+    return seconds;
 }
 
 } // namespace
