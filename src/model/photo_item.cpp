@@ -169,15 +169,9 @@ bool PhotoItem::create(const std::string& path)
 
 std::string PhotoItem::workingCopyPath(const std::string& tempFolder) const
 {
-    const std::string extension = extensionAsWritten(fileNameOf(workingPath));
-    const std::string stem = stemOf(displayName);
     if (workingPath != originalPath && folderOf(workingPath) == tempFolder)
         return workingPath;
-    const std::string suffix = extension.empty() ? std::string() : "." + extension;
-    std::string candidate = tempFolder + "/" + stem + suffix;
-    for (int n = 1; fileExists(candidate); ++n)
-        candidate = tempFolder + "/" + stem + "_" + std::to_string(n) + suffix;
-    return candidate;
+    return newWorkingCopyPath(tempFolder, {});
 }
 
 std::string

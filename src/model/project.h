@@ -151,7 +151,8 @@ public:
 
     // Who makes a slideshow's cover picture. Without one (the command-line maker, copies) the
     // slideshow decodes its cover photo and writes the file itself; the desktop program's
-    // session has it made on its workers. The writer answers whether it took the work.
+    // session sets one that leaves the work to it (it makes covers on its workers after every
+    // change). The writer answers whether the cover is taken care of.
     using CoverWriter = std::function<bool(Slideshow&)>;
     void setCoverWriter(CoverWriter writer) { coverWriter_ = std::move(writer); }
     const CoverWriter& coverWriter() const { return coverWriter_; }

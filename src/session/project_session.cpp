@@ -58,21 +58,36 @@ bool inOrder(const PhotoItem& a, const PhotoItem& b, PhotoOrder order)
     return false;
 }
 
+// Which photo a slideshow's cover shows, and which picture of it: when either changes, the cover
+// file is made anew.
+struct CoverMark {
+    ItemId photo = 0;
+    std::string path;
+};
+
+CoverMark coverMarkOf(Slideshow& slideshow)
+{
+    const PhotoItem* cover = slideshow.coverPhoto();
+    return cover != nullptr ? CoverMark{cover->id, cover->workingPath} : CoverMark{};
+}
+
+bool coverMoved(Slideshow& slideshow, const CoverMark& before)
+{
+    const PhotoItem* cover = slideshow.coverPhoto();
+    return cover != nullptr && (cover->id != before.photo || cover->workingPath != before.path);
+}
+
 } // namespace
 
 ProjectSession::ProjectSession(QObject* parent) : QObject(parent)
 {
     undoStack_.setUndoLimit(200);
-    // Turns leave a core to the window; covers are written one at a time.
-    turnPool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // Turns and music measuring leave a core to the window; covers are written one at a time.
+    workPool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     coverPool_.setMaxThreadCount(1);
-    project_.setCoverWriter([this](Slideshow& slideshow) {
-        const int at = indexOf(slideshow.id());
-        if (at < 0)
-            return false;
-        remakeCover(at);
-        return true;
-    });
+    // The model does not draw covers here: every change the session records or restores makes
+    // the cover anew when its photo or picture changed (on the thumbnail service and a worker).
+    project_.setCoverWriter([](Slideshow&) { return true; });
     connect(&thumbnails_, &ThumbnailService::thumbnailReady, this, &ProjectSession::coverDecoded);
     connect(&thumbnails_, &ThumbnailService::thumbnailFailed, this,
             [this](const QString& path, QSize box) { coverDecoded(path, box, QImage()); });
@@ -81,7 +96,7 @@ ProjectSession::ProjectSession(QObject* parent) : QObject(parent)
 ProjectSession::~ProjectSession()
 {
     cancelTurns();
-    turnPool_.waitForDone();
+    workPool_.waitForDone();
     coverPool_.waitForDone();
     // Commands may hold slideshows taken out of the project: they go before the project.
     undoStack_.clear();
@@ -388,23 +403,20 @@ void ProjectSession::restoreSlideshow(ItemId slideshow,
     lastStates_[slideshow] = state;
     Slideshow& target = *project_.slideshow(at);
     const int oldCover = target.coverIndex();
-    const ItemId oldCoverPhoto = target.coverPhoto() ? target.coverPhoto()->id : 0;
-    const std::string oldCoverPath = target.coverPhoto() ? target.coverPhoto()->workingPath : "";
+    const CoverMark oldMark = coverMarkOf(target);
     state->restoreInto(target);
     project_.setModified(true);
     project_.refreshSizeEstimate();
-    const PhotoItem* cover = target.coverPhoto();
-    const bool coverMoved =
-        cover != nullptr && (cover->id != oldCoverPhoto || cover->workingPath != oldCoverPath);
+    const bool remake = coverMoved(target, oldMark);
     if (musicChange) {
         emit musicChanged(at);
     } else {
         emit photosReset(at);
         emit timingChanged(at);
-        if (oldCover != target.coverIndex() && !coverMoved)
+        if (oldCover != target.coverIndex() && !remake)
             emit coverChanged(at);
     }
-    if (coverMoved)
+    if (remake)
         remakeCover(at);
     afterChange();
 }
@@ -419,18 +431,12 @@ void ProjectSession::recordSlideshowChange(int slideshow, const QString& text, A
     // Photos that stayed as they were share their copies with the state recorded last.
     const std::shared_ptr<const SlideshowState> last = lastStates_[target->id()].lock();
     auto before = std::make_shared<const SlideshowState>(SlideshowState::of(*target, last.get()));
-    const PhotoItem* coverBefore = target->coverPhoto();
-    const ItemId coverPhoto = coverBefore ? coverBefore->id : 0;
-    const std::string coverPath = coverBefore ? coverBefore->workingPath : std::string();
+    const CoverMark coverBefore = coverMarkOf(*target);
     if (!action(*target)) {
         afterChange();
         return;
     }
-    // A cover photo that another photo took over, or that shows another picture now, makes
-    // the cover file anew.
-    if (const PhotoItem* cover = target->coverPhoto();
-        coverFollows && cover != nullptr &&
-        (cover->id != coverPhoto || cover->workingPath != coverPath))
+    if (coverFollows && coverMoved(*target, coverBefore))
         remakeCover(slideshow);
     auto after = std::make_shared<const SlideshowState>(SlideshowState::of(*target, before.get()));
     lastStates_[target->id()] = after;
@@ -648,7 +654,7 @@ int ProjectSession::rotatePhotos(int slideshow, const std::vector<int>& indices,
     turns_.push_back(batch);
     emit photosBusyChanged(slideshow, rowsOf(*target, started));
     QPointer<ProjectSession> self(this);
-    turnPool_.start([self, batch, tempFolder] {
+    workPool_.start([self, batch, tempFolder] {
         std::error_code ignored;
         std::filesystem::create_directories(tempFolder, ignored);
         for (TurnBatch::Turn& turn : batch->turns) {
@@ -717,14 +723,10 @@ void ProjectSession::turnsWritten(const std::shared_ptr<TurnBatch>& batch)
                                   project_.setModified(true);
                               return turned > 0;
                           });
+    // A turned cover photo has had its cover made anew with the step.
     emit photosBusyChanged(at, rowsOf(*target, photos));
-    if (turned > 0) {
+    if (turned > 0)
         emit photosChanged(at, rowsOf(*target, changed));
-        const PhotoItem* cover = target->coverPhoto();
-        if (cover != nullptr &&
-            std::find(changed.begin(), changed.end(), cover->id) != changed.end())
-            remakeCover(at);
-    }
     emit photosTurned(at, turned, failed);
 }
 
@@ -757,12 +759,12 @@ void ProjectSession::waitForWorkers()
     // Each kind of work may start another (a turn remakes a cover, which the service decodes
     // and a cover worker writes): go round until all are quiet after the events ran.
     for (;;) {
-        turnPool_.waitForDone();
+        workPool_.waitForDone();
         thumbnails_.waitForIdle();
         coverPool_.waitForDone();
         QCoreApplication::processEvents();
         if (turns_.empty() && musicProbes_ == 0 && pendingCovers_.isEmpty() &&
-            turnPool_.activeThreadCount() == 0 && coverPool_.activeThreadCount() == 0)
+            workPool_.activeThreadCount() == 0 && coverPool_.activeThreadCount() == 0)
             break;
     }
     QCoreApplication::processEvents();
@@ -837,7 +839,6 @@ std::vector<int> ProjectSession::allPhotos(int slideshow) const
 int ProjectSession::setCoverIndex(int slideshow, int index)
 {
     int result = kResultFailed;
-    bool remake = false;
     recordSlideshowChange(slideshow, tr("Set as menu thumbnail"), [&](Slideshow& target) {
         const int before = target.coverIndex();
         if (index < 0 || index > target.photoCount() - 1) {
@@ -848,12 +849,10 @@ int ProjectSession::setCoverIndex(int slideshow, int index)
             project_.setModified(true);
             project_.setRefreshNeeded(true);
             result = kResultOk;
-            remake = true;
         }
         return target.coverIndex() != before;
     });
-    if (remake)
-        remakeCover(slideshow);
+    // The step has had the cover made anew when it shows another photo.
     emit coverChanged(slideshow);
     return result;
 }
@@ -936,7 +935,7 @@ void ProjectSession::addMusic(const std::vector<std::string>& paths)
         return;
     ++musicProbes_;
     QPointer<ProjectSession> self(this);
-    turnPool_.start([self, probe] {
+    workPool_.start([self, probe] {
         for (const std::string& path : probe->measured)
             probe->seconds.push_back(measureMusicWithLimit(path, kMusicMeasureLimit));
         QMetaObject::invokeMethod(
@@ -1106,7 +1105,7 @@ bool ProjectSession::moveWorkingFolder(const std::string& folder, std::string* e
         return false;
     }
     cancelTurns();
-    turnPool_.waitForDone();
+    workPool_.waitForDone();
     project_.folders().workingFolder = folder;
     project_.defaults().outputFolder = folder + "/Output";
     changeWorkingFolder(project_, folder);
@@ -1180,8 +1179,6 @@ bool ProjectSession::commitPhotoEdit(int slideshow, const PhotoItem& edited)
             photo.workingPath = edited.workingPath;
             photo.edits = edited.edits;
             photo.listWrittenByEditor = edited.listWrittenByEditor;
-            photo.savedInEditor = edited.savedInEditor;
-            photo.changedInEditor = false;
             photo.thumbnail = edited.thumbnail;
             photo.thumbnailSize = edited.thumbnailSize;
             project_.setModified(true);

@@ -260,9 +260,9 @@ private:
     int lastCurrent_ = -1;
     // Covers waiting for the thumbnail service, by the working copy they are made from.
     QMultiHash<QString, ItemId> pendingCovers_;
-    // Turns being written, and the pool that writes them.
+    // Turns being written. The pool writes turns and measures music; covers have their own.
     std::vector<std::shared_ptr<TurnBatch>> turns_;
-    QThreadPool turnPool_;
+    QThreadPool workPool_;
     QThreadPool coverPool_;
     bool commandsLocked_ = false;
     // The state each slideshow was last recorded or restored in: the next step shares the

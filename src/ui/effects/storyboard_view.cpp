@@ -226,7 +226,7 @@ void StoryboardView::rebuild(bool keepPlace)
     for (int i = 0; i < photoCount(); ++i)
         ids_.push_back(show->photo(i)->id);
     selected_.assign(std::size_t(photoCount()), false);
-    if (keepPlace)
+    if (keepPlace && show != nullptr)
         for (ItemId photo : selected)
             if (const int row = show->indexOfPhoto(photo); row >= 0)
                 selected_[std::size_t(row)] = true;

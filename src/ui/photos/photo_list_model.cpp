@@ -167,12 +167,6 @@ void PhotoListModel::photosChanged(const QList<int>& rows)
     }
 }
 
-int PhotoListModel::rowOf(ItemId photo) const
-{
-    const auto found = std::find(ids_.begin(), ids_.end(), photo);
-    return found == ids_.end() ? -1 : int(found - ids_.begin());
-}
-
 QString PhotoListModel::pathAt(int row) const
 {
     return row >= 0 && row < rows_ ? paths_.at(row) : QString();

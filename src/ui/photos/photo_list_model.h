@@ -49,10 +49,9 @@ public:
     void photosChanged(const QList<int>& rows);
     // Photos were added to the shown slideshow: appended rows keep the view where it is.
     void photosAdded(int first, int count);
-    // The photo a row shows as of the last rebuild (0 outside the rows), and the row of a photo
-    // (-1 when it is not listed): views keep their selection by photo across changes.
+    // The photo a row shows as of the last rebuild (0 outside the rows): views keep their
+    // selection by photo across changes.
     ItemId photoAt(int row) const { return row >= 0 && row < int(ids_.size()) ? ids_[row] : 0; }
-    int rowOf(ItemId photo) const;
     // How many rows show their real thumbnail (tests, benchmarks).
     int thumbnailsShown() const;
     bool thumbnailShown(int row) const { return pixmaps_.contains(pathAt(row)); }
