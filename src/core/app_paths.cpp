@@ -1,5 +1,6 @@
 #include "core/app_paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -64,12 +65,41 @@ std::string writableFolder()
             return f.writable;
     }
     const std::string app = applicationFolder();
-    if (::access(app.c_str(), W_OK) == 0)
+    if (::access(joinPath(app, kBuildTreeMark).c_str(), F_OK) == 0 &&
+        ::access(app.c_str(), W_OK) == 0)
         return app;
     const std::string data = userDataFolder();
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     return data;
+}
+
+namespace {
+
+// Whether path is folder or lies below it, links followed as far as they exist.
+bool isBelow(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+    if (error || folder.empty())
+        return false;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const auto [baseEnd, realEnd] =
+        std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+    return baseEnd == base.end();
+}
+
+} // namespace
+
+bool isInsideInstalledProgram(const std::string& path)
+{
+    const std::string app = applicationFolder();
+    if (path.empty() || app.empty() || ::access(joinPath(app, kBuildTreeMark).c_str(), F_OK) == 0)
+        return false;
+    // A writable folder set on purpose (tests, a portable copy) is the program's own.
+    return isBelow(path, app) && !isBelow(path, writableFolder());
 }
 
 void setApplicationFolder(const std::string& folder)

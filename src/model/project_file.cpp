@@ -370,7 +370,10 @@ private:
         stored.workingFolder = working;
         stored.tempFolder = temp;
         stored.outputFolder = output;
-        if (projectFoldersAllowed(stored, contents_.path, writableFolder)) {
+        // An installed copy's own folder is never written to, so a project shipped with the
+        // program (the demo) works in a fresh folder of the user's.
+        if (projectFoldersAllowed(stored, contents_.path, writableFolder) &&
+            !isInsideInstalledProgram(working)) {
             contents_.folders = stored;
             return;
         }

@@ -6,6 +6,7 @@
 #include "core/time_text.h"
 #include "support/temp_dir.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -185,6 +186,33 @@ TEST(AppPaths, OverridesAndJoin)
     EXPECT_EQ(joinPath("/a", "b"), "/a/b");
     EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
     EXPECT_EQ(joinPath("", "b"), "b");
+}
+
+// A build keeps its projects and settings beside the program; an installed copy never writes
+// into its application folder, even where the folder happens to be writable.
+TEST(AppPaths, OnlyABuildTreeIsWrittenInto)
+{
+    test::TempDir data;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string previousData = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "build tree" : "installed");
+        test::TempDir app;
+        if (marked)
+            ASSERT_TRUE(test::writeFile(app.file(kBuildTreeMark), "build\n"));
+        setApplicationFolder(app.path());
+        EXPECT_EQ(writableFolder(), marked ? app.path() : data.path() + "/pictavo");
+        EXPECT_EQ(isInsideInstalledProgram(app.file("samples/demo")), !marked);
+        EXPECT_EQ(isInsideInstalledProgram(app.path() + "/samples/../samples/demo/temp"), !marked);
+        EXPECT_FALSE(isInsideInstalledProgram(app.path() + "-other/demo"));
+        EXPECT_FALSE(isInsideInstalledProgram(data.file("Project_1")));
+    }
+    setApplicationFolder("");
+    if (previous)
+        ::setenv("XDG_DATA_HOME", previousData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

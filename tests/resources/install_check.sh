@@ -29,7 +29,7 @@ for program in bin/pictavo bin/pictavo-make lib/pictavo/pictavo-make; do
     [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 # A build copy that has been run holds preferences, a log and project folders: never installed.
-for leftover in "$prefix"/lib/pictavo/{referenceFile.xml,log.txt,Project_*,project*.prg}; do
+for leftover in "$prefix"/lib/pictavo/{.build-tree,referenceFile.xml,log.txt,Project_*,project*.prg}; do
     [ ! -e "$leftover" ] || fail "installed the build's $(basename "$leftover")"
 done
 
