@@ -2,8 +2,10 @@
 
 #include "audio_input.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <ebur128.h>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -164,7 +168,41 @@ private:
 class Mp2Conversion {
 public:
     Mp2Conversion(const XToMp2StopHandle* stop, std::string& error) : stop_(stop), error_(error) {}
-    ~Mp2Conversion() { av_channel_layout_uninit(&inputLayout_); }
+    ~Mp2Conversion()
+    {
+        av_channel_layout_uninit(&inputLayout_);
+        if (meter_ != nullptr) {
+            ebur128_destroy(&meter_);
+        }
+    }
+
+    // The integrated loudness of the source in LUFS (-HUGE_VAL for silence), read once through
+    // the same decoding and resampling as the conversion.
+    int measure(const std::string& source, double& loudness)
+    {
+        if (!input_.open(source)) {
+            error_ = input_.error();
+            return XTOMP2_FAILED;
+        }
+        meter_ = ebur128_init(XTOMP2_CHANNELS, XTOMP2_SAMPLE_RATE, EBUR128_MODE_I);
+        decoded_.reset(av_frame_alloc());
+        if (meter_ == nullptr || !decoded_) {
+            error_ = "cannot measure the loudness: out of memory";
+            return XTOMP2_FAILED;
+        }
+        const int result = decodeInto(source);
+        if (result != XTOMP2_OK) {
+            return result;
+        }
+        if (ebur128_loudness_global(meter_, &loudness) != EBUR128_SUCCESS) {
+            error_ = "cannot measure the loudness of '" + source + "'";
+            return XTOMP2_FAILED;
+        }
+        return XTOMP2_OK;
+    }
+
+    // Scales every sample by `gain` on its way to the encoder, peaks limited.
+    void setGain(double gain) { gain_ = gain; }
 
     int run(const std::string& source, const std::string& destination)
     {
@@ -248,6 +286,9 @@ private:
         std::vector<uint8_t> block;
         bool ok = true;
         while (ok && queue_.pop(block)) {
+            if (gain_ != 1.0) {
+                level(block);
+            }
             void* planes[] = {block.data()};
             const int samples = static_cast<int>(block.size() / kBytesPerSample);
             if (av_audio_fifo_write(fifo_.get(), planes, samples) != samples) {
@@ -261,6 +302,30 @@ private:
             queue_.abort(); // the decoding side stops at its next block
         }
         return ok;
+    }
+
+    // The gain, then a limiter that reacts at once to a sample above the ceiling (-1 dBFS) and
+    // lets go over about 100 ms, so the louder sound never clips.
+    void level(std::vector<uint8_t>& block)
+    {
+        constexpr double kCeiling = 0.891 * 32767.0;
+        static const double kRelease = std::exp(-1.0 / (0.1 * XTOMP2_SAMPLE_RATE));
+        auto* samples = reinterpret_cast<int16_t*>(block.data());
+        const size_t frames = block.size() / kBytesPerSample;
+        for (size_t i = 0; i < frames; ++i) {
+            double left = samples[2 * i] * gain_;
+            double right = samples[2 * i + 1] * gain_;
+            const double peak = std::max(std::fabs(left), std::fabs(right));
+            envelope_ = std::max(peak, envelope_ * kRelease);
+            if (envelope_ > kCeiling) {
+                const double scale = kCeiling / envelope_;
+                left *= scale;
+                right *= scale;
+            }
+            samples[2 * i] = static_cast<int16_t>(std::lround(std::clamp(left, -32768.0, 32767.0)));
+            samples[2 * i + 1] =
+                static_cast<int16_t>(std::lround(std::clamp(right, -32768.0, 32767.0)));
+        }
     }
 
     bool stopRequested() const
@@ -385,6 +450,13 @@ private:
         if (produced == 0) {
             return true;
         }
+        if (meter_ != nullptr) {
+            if (ebur128_add_frames_short(meter_, reinterpret_cast<const short*>(block.data()),
+                                         static_cast<size_t>(produced)) != EBUR128_SUCCESS) {
+                return failWith("cannot measure the loudness", AVERROR(ENOMEM));
+            }
+            return true;
+        }
         block.resize(static_cast<size_t>(produced) * kBytesPerSample);
         if (!queue_.push(std::move(block))) {
             // The encoding side failed; its error is the one reported.
@@ -493,20 +565,36 @@ private:
     int64_t nextPts_ = 0;
     int lastProduced_ = 0;
     SampleQueue queue_;
-    std::string encodeError_; // written by the encoding thread only
+    std::string encodeError_;        // written by the encoding thread only
+    ebur128_state* meter_ = nullptr; // set while measuring: samples go to it, not the encoder
+    double gain_ = 1.0;
+    double envelope_ = 0.0; // the limiter's, encoding thread only
 };
 
 } // namespace
 
 int convertToMp2(const std::string& source, const std::string& destination,
-                 const XToMp2StopHandle* stop, std::string& error)
+                 const XToMp2StopHandle* stop, std::string& error, double targetLufs)
 {
     error.clear();
     if (destination.empty()) {
         error = "no destination file named";
         return XTOMP2_FAILED;
     }
+    double gain = 1.0;
+    if (targetLufs < 0.0) {
+        double loudness = -HUGE_VAL;
+        const int measured = Mp2Conversion(stop, error).measure(source, loudness);
+        if (measured != XTOMP2_OK) {
+            return measured;
+        }
+        // Silence (below the meter's gate) keeps its level rather than being raised to noise.
+        if (std::isfinite(loudness) && loudness > -70.0) {
+            gain = std::pow(10.0, (targetLufs - loudness) / 20.0);
+        }
+    }
     Mp2Conversion conversion(stop, error);
+    conversion.setGain(gain);
     return conversion.run(source, destination);
 }
 

@@ -42,6 +42,18 @@ XTOMP2_API int xToMp2(const char* sourcePath, const char* destinationPath,
     return finish(result, error);
 }
 
+XTOMP2_API int xToMp2Levelled(const char* sourcePath, const char* destinationPath,
+                              const XToMp2StopHandle* stop, double targetLufs)
+{
+    if (sourcePath == nullptr || destinationPath == nullptr) {
+        return finish(XTOMP2_FAILED, "no source or destination file named");
+    }
+    std::string error;
+    const int result = pictavo::audioconv::convertToMp2(sourcePath, destinationPath, stop, error,
+                                                        targetLufs < 0.0 ? targetLufs : 0.0);
+    return finish(result, error);
+}
+
 XTOMP2_API int GetFileTimeLength(const char* path)
 {
     if (path == nullptr) {

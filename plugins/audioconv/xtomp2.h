@@ -48,6 +48,12 @@ typedef struct XToMp2StopHandle {
 XTOMP2_API int xToMp2(const char* sourcePath, const char* destinationPath,
                       const XToMp2StopHandle* stop);
 
+/* xToMp2 with even loudness: the source's integrated loudness (EBU R128) is measured in a first
+ * pass and the converted sound is scaled to `targetLufs` (for example -16), its peaks held
+ * below -1 dBFS so that nothing clips. A target of 0 or above converts as xToMp2 does. */
+XTOMP2_API int xToMp2Levelled(const char* sourcePath, const char* destinationPath,
+                              const XToMp2StopHandle* stop, double targetLufs);
+
 /* The playing time of the audio in `path` in whole seconds, truncated toward zero; a file
  * with less than one second of decodable audio counts as 1. Returns 0 when the file is
  * missing or holds no decodable audio. The time is measured from the audio packets
@@ -68,6 +74,7 @@ XTOMP2_API void xToMp2SetLog(XToMp2LogFunction writeLine);
 
 /* Entry point types for dlsym. */
 typedef int (*XToMp2Function)(const char*, const char*, const XToMp2StopHandle*);
+typedef int (*XToMp2LevelledFunction)(const char*, const char*, const XToMp2StopHandle*, double);
 typedef int (*GetFileTimeLengthFunction)(const char*);
 typedef int (*XToMp2LastErrorFunction)(char*, int);
 typedef void (*XToMp2SetLogFunction)(XToMp2LogFunction);

@@ -64,6 +64,11 @@ BRENWICK_ENCODER_EXPORT int closeEncoder(void);
 // written. 0 when the file was written.
 BRENWICK_ENCODER_EXPORT int closeEncoderNow(void);
 
+// Fades the music of the open file out over its last fadeMilliseconds, for a video of
+// totalFrames frames: called after initEncoder, before the first frame. 0 when done; without an
+// open file kEncoderNotOpen.
+BRENWICK_ENCODER_EXPORT int encoderSetMusicFade(long long totalFrames, int fadeMilliseconds);
+
 // The text of the last failure ("" when none), valid until the next call into the library.
 BRENWICK_ENCODER_EXPORT const char* encoderLastError(void);
 
@@ -76,6 +81,7 @@ BRENWICK_ENCODER_EXPORT int encoderLastErrorNumber(void);
 typedef void (*EncoderLogFunction)(const char* line);
 BRENWICK_ENCODER_EXPORT void encoderSetLog(EncoderLogFunction writeLine);
 
+typedef int (*EncoderSetMusicFadeFunction)(long long, int);
 typedef int (*InitEncoderFunction)(int, int, const char*, const char*, const char*, const char*,
                                    const char*, const char*, const char*, const char*, const char*,
                                    const char*, const char*);

@@ -154,6 +154,17 @@ int closeEncoderNow(void)
     return guarded([] { return closeSession(false); });
 }
 
+int encoderSetMusicFade(long long totalFrames, int fadeMilliseconds)
+{
+    std::lock_guard lock(gMutex);
+    return guarded([&] {
+        if (!gSession)
+            return report(kEncoderNotOpen, "encoderSetMusicFade: no video file is open");
+        gSession->setMusicFade(totalFrames, fadeMilliseconds);
+        return int(kEncoderOk);
+    });
+}
+
 const char* encoderLastError(void)
 {
     std::lock_guard lock(gMutex);

@@ -534,6 +534,66 @@ int64_t EncoderSession::audioSamplesFor(int64_t videoFrames) const
     return std::max<int64_t>(0, videoSamples(videoFrames) - hiddenAudioDelay_);
 }
 
+namespace {
+
+// Multiplies the samples of frame (the first being sample number `first` of the track) by the
+// fade's gain: 1 before fadeStart, falling in a straight line to 0 at fadeEnd, 0 after it.
+template <typename Sample>
+void fadeSamples(AVFrame* frame, int64_t first, int64_t fadeStart, int64_t fadeEnd)
+{
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    const double length = static_cast<double>(fadeEnd - fadeStart);
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const int64_t n = first + i;
+        if (n < fadeStart)
+            continue;
+        const double gain = n >= fadeEnd ? 0.0 : static_cast<double>(fadeEnd - n) / length;
+        for (int c = 0; c < channels; ++c) {
+            Sample& sample = planar ? reinterpret_cast<Sample*>(frame->extended_data[c])[i]
+                                    : reinterpret_cast<Sample*>(frame->data[0])[i * channels + c];
+            sample = static_cast<Sample>(sample * gain);
+        }
+    }
+}
+
+void fadeFrame(AVFrame* frame, int64_t first, int64_t fadeStart, int64_t fadeEnd)
+{
+    if (fadeStart < 0 || first + frame->nb_samples <= fadeStart)
+        return;
+    switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format))) {
+    case AV_SAMPLE_FMT_S16:
+        fadeSamples<int16_t>(frame, first, fadeStart, fadeEnd);
+        break;
+    case AV_SAMPLE_FMT_S32:
+        fadeSamples<int32_t>(frame, first, fadeStart, fadeEnd);
+        break;
+    case AV_SAMPLE_FMT_FLT:
+        fadeSamples<float>(frame, first, fadeStart, fadeEnd);
+        break;
+    case AV_SAMPLE_FMT_DBL:
+        fadeSamples<double>(frame, first, fadeStart, fadeEnd);
+        break;
+    default: // unsigned 8-bit: no encoder of the profiles asks for it
+        break;
+    }
+}
+
+} // namespace
+
+void EncoderSession::setMusicFade(int64_t totalFrames, int fadeMilliseconds)
+{
+    if (!audio_ || fadeMilliseconds <= 0 || totalFrames <= 0) {
+        fadeStart_ = fadeEnd_ = -1;
+        return;
+    }
+    fadeEnd_ = audioSamplesFor(totalFrames);
+    fadeStart_ = std::max<int64_t>(0, fadeEnd_ - static_cast<int64_t>(fadeMilliseconds) *
+                                                     audio_->sample_rate / 1000);
+    if (fadeEnd_ <= fadeStart_)
+        fadeStart_ = fadeEnd_ = -1;
+}
+
 int EncoderSession::encodeAudioUntil(int64_t sampleCount, bool last, std::string& error)
 {
     for (;;) {
@@ -553,6 +613,7 @@ int EncoderSession::encodeAudioUntil(int64_t sampleCount, bool last, std::string
         ret = feed_.read(audioFrame_.get(), count, error);
         if (ret < 0)
             return kEncoderEncodeFailed;
+        fadeFrame(audioFrame_.get(), audioSamplesDone_, fadeStart_, fadeEnd_);
         audioFrame_->pts = audioSamplesDone_;
         const int result = sendAndWrite(audio_.get(), audioStream_, audioFrame_.get(), error);
         if (result != kEncoderOk)

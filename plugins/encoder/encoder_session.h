@@ -40,6 +40,10 @@ public:
     // written. The first failure of the whole session is returned.
     int finish(std::string& error, bool drain = true);
 
+    // Fades the music out over the last fadeMilliseconds of a video of totalFrames frames (the
+    // sound reaches silence with the last frame). 0 milliseconds turns the fade off.
+    void setMusicFade(int64_t totalFrames, int fadeMilliseconds);
+
     // The system's error number of the first failure when it was the file's (0 otherwise).
     int failureErrorNumber();
 
@@ -77,6 +81,8 @@ private:
     bool audioSmallLast_ = false;
     int hiddenAudioDelay_ = 0; // codec delay samples the container plays as sound
     int64_t audioSamplesDone_ = 0;
+    int64_t fadeStart_ = -1;   // fed samples from which the music fades (-1: no fade)
+    int64_t fadeEnd_ = -1;     // and where it is silent
     int64_t audioWritten_ = 0; // samples in the audio packets written
     int64_t audioLimit_ = -1;  // no packets past this many samples (-1: no limit)
     int64_t videoFramesDone_ = 0;

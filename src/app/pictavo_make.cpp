@@ -1,5 +1,6 @@
 // pictavo-make: makes the videos of a project (or of photos and folders) without a window.
 
+#include "audio/music_analysis.h"
 #include "audio/music_list.h"
 #include "core/app_paths.h"
 #include "core/auto_reset_event.h"
@@ -308,6 +309,58 @@ bool usePrivateWorkingFolder(Project& project, std::string& error)
     return true;
 }
 
+// Times the slideshows to the project's music: the length fitted to it, the photo changes moved
+// to its beats, or both (fitted first). A slideshow that cannot be timed so is named with the
+// reason and keeps its timing. False (with the reason) when the music cannot be read.
+bool timeToMusic(Project& project, bool fit, bool onBeat, std::string& error)
+{
+    const Slideshow* first = project.slideshow(0);
+    if (first == nullptr || first->music().empty()) {
+        error = "the project has no music to time the slideshows to";
+        return false;
+    }
+    std::vector<MusicAnalysis> tracks;
+    for (const AudioTrack& track : first->music()) {
+        tracks.push_back(analyseMusicFile(track.originalPath));
+        if (!tracks.back().ok()) {
+            error = tracks.back().error;
+            return false;
+        }
+    }
+    const OutputProfile* profile = project.outputProfiles().currentProfile();
+    const VideoClock clock =
+        videoClockFor(profile ? profile->currentText(ProfileParameterId::VideoFrameRate) : "25");
+    for (int s = 0; s < project.slideshowCount(); ++s) {
+        Slideshow& slideshow = *project.slideshow(s);
+        auto report = [&slideshow](const std::string& text) {
+            if (!text.empty())
+                std::fprintf(errorOut, "pictavo-make: %s: %s\n", slideshow.name().c_str(),
+                             text.c_str());
+        };
+        if (fit) {
+            const TimingPlan plan =
+                fitToMusic(slideshow, joinedMusic(tracks, false, 0).seconds, clock);
+            report(plan.ok() ? plan.note : plan.refusal);
+            if (plan.ok())
+                applyTimingPlan(slideshow, plan);
+        }
+        if (onBeat) {
+            const double videoSeconds =
+                static_cast<double>(plannedFrames(slideshow, withoutFineTiming(slideshow), clock) +
+                                    60LL * clock.framesPerSecond) /
+                clock.playRate;
+            const MusicAnalysis music =
+                joinedMusic(tracks, project.preferences().loopAudio, videoSeconds);
+            const TimingPlan plan = changesOnBeat(slideshow, music.beats, clock);
+            report(plan.ok() ? plan.note : plan.refusal);
+            if (plan.ok())
+                applyTimingPlan(slideshow, plan);
+        }
+    }
+    std::fflush(errorOut);
+    return true;
+}
+
 QJsonObject planOf(const Project& project)
 {
     QJsonArray slideshows;
@@ -608,11 +661,19 @@ int main(int argc, char* argv[])
         "display", "Seconds each photo given as a file or folder is shown (1..60).", "S");
     const QCommandLineOption transitionSecondsOption(
         "transition-seconds", "Seconds of the transition into each such photo (1..10).", "S");
+    const QCommandLineOption noFadeOption(
+        "no-fade", "Play the music to the last frame instead of fading it out over the last 2 s.");
+    const QCommandLineOption noLoudnessOption(
+        "no-loudness", "Keep every music track at its own loudness instead of evening them out.");
+    const QCommandLineOption fitOption(
+        "fit-music", "Set the display times so that each video ends with the music.");
+    const QCommandLineOption beatOption(
+        "on-beat", "Move every photo change to the nearest beat of the music (fine timing).");
     const QCommandLineOption quietOption({"q", "quiet"}, "Nothing on standard error but errors.");
     for (const QCommandLineOption* option :
          {&outputOption, &profileOption, &listOption, &planOption, &framesOption, &saveOption,
           &seedOption, &transitionOption, &motionOption, &displayOption, &transitionSecondsOption,
-          &quietOption})
+          &fitOption, &beatOption, &noFadeOption, &noLoudnessOption, &quietOption})
         parser.addOption(*option);
     parser.process(application);
 
@@ -721,6 +782,16 @@ int main(int argc, char* argv[])
         if (!buildFromPhotos(project, inputs, quiet, error))
             return fail(error);
     }
+    if (parser.isSet(fitOption) || parser.isSet(beatOption)) {
+        std::string error;
+        if (!timeToMusic(project, parser.isSet(fitOption), parser.isSet(beatOption), error))
+            return fail(error);
+    }
+    // For this run only: the preferences file keeps the user's choices.
+    if (parser.isSet(noFadeOption))
+        project.preferences().fadeOutMusic = false;
+    if (parser.isSet(noLoudnessOption))
+        project.preferences().evenLoudness = false;
     project.sizeCheck();
     if (project.overHardLimit())
         return fail("the videos would be larger than 4500 MB; use fewer photos or shorter "

@@ -48,6 +48,7 @@ AudioConverter::AudioConverter(const std::string& libraryPath)
         return;
     }
     convert_ = dlsym(handle_, "xToMp2");
+    convertLevelled_ = dlsym(handle_, "xToMp2Levelled");
     timeLength_ = dlsym(handle_, "GetFileTimeLength");
     lastError_ = dlsym(handle_, "xToMp2LastError");
     // FFmpeg's warnings and errors go into the program's log, not to the terminal.
@@ -62,14 +63,18 @@ AudioConverter::~AudioConverter()
 }
 
 int AudioConverter::convert(const std::string& source, const std::string& destination,
-                            StopQuery stopQuery, void* context) const
+                            StopQuery stopQuery, void* context, double targetLufs) const
 {
     if (convert_ == nullptr)
         return 1;
     StopBridge bridge{stopQuery, context};
     const XToMp2StopHandle handle{&askStop, &bridge};
-    return entryPoint<XToMp2Function>(convert_)(source.c_str(), destination.c_str(),
-                                                stopQuery != nullptr ? &handle : nullptr);
+    const XToMp2StopHandle* stop = stopQuery != nullptr ? &handle : nullptr;
+    // A library without even loudness converts the sound as it is.
+    if (targetLufs < 0.0 && convertLevelled_ != nullptr)
+        return entryPoint<XToMp2LevelledFunction>(convertLevelled_)(
+            source.c_str(), destination.c_str(), stop, targetLufs);
+    return entryPoint<XToMp2Function>(convert_)(source.c_str(), destination.c_str(), stop);
 }
 
 int AudioConverter::timeLength(const std::string& path) const

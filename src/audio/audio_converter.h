@@ -27,11 +27,13 @@ public:
     bool hasTimeLength() const { return timeLength_ != nullptr; }
 
     // Converts source to an MP2 file at destination. The stop function, when given, is asked
-    // while the conversion runs; a true answer makes the library give up early. Returns the
-    // library's result (0 when the file is complete), 1 when the entry point is missing.
+    // while the conversion runs; a true answer makes the library give up early. A loudness
+    // target below 0 (LUFS) scales the sound to it. Returns the library's result (0 when the
+    // file is complete), 1 when the entry point is missing.
     using StopQuery = bool (*)(void* context);
     int convert(const std::string& source, const std::string& destination,
-                StopQuery stopQuery = nullptr, void* context = nullptr) const;
+                StopQuery stopQuery = nullptr, void* context = nullptr,
+                double targetLufs = 0.0) const;
     // The playing time in whole seconds, 0 for a file that is not usable audio or when the
     // entry point is missing.
     int timeLength(const std::string& path) const;
@@ -41,6 +43,7 @@ public:
 private:
     void* handle_ = nullptr;
     void* convert_ = nullptr;
+    void* convertLevelled_ = nullptr;
     void* timeLength_ = nullptr;
     void* lastError_ = nullptr;
     std::string loadError_;

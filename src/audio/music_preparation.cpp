@@ -68,7 +68,7 @@ bool appendFile(std::FILE* out, const std::string& path)
     return true;
 }
 
-int convertTracks(const std::vector<AudioTrack>& tracks, StopWatch& stop)
+int convertTracks(const std::vector<AudioTrack>& tracks, StopWatch& stop, double targetLufs)
 {
     for (const AudioTrack& track : tracks) {
         int result = kResultOk;
@@ -87,7 +87,8 @@ int convertTracks(const std::vector<AudioTrack>& tracks, StopWatch& stop)
                 return kResultFailed;
             }
             writeLog("convering mp3 file " + track.originalPath);
-            result = converter.convert(track.originalPath, track.mp2Path, &StopWatch::query, &stop);
+            result = converter.convert(track.originalPath, track.mp2Path, &StopWatch::query, &stop,
+                                       targetLufs);
             writeLog("converted mp3 file resault: " + std::to_string(result));
             if (result != kResultOk) {
                 const std::string reason = converter.lastError();
@@ -154,12 +155,12 @@ int projectPlayingSeconds(const Project& project)
 }
 
 int prepareMusic(const std::vector<AudioTrack>& tracks, const std::string& joinedPath,
-                 AutoResetEvent* stopEvent, int repetitions)
+                 AutoResetEvent* stopEvent, int repetitions, double targetLufs)
 {
     if (!convertedNamesUsable(tracks, joinedPath))
         return kResultFailed;
     StopWatch stop(stopEvent);
-    const int result = convertTracks(tracks, stop);
+    const int result = convertTracks(tracks, stop, targetLufs);
     if (result != kResultOk)
         return result;
     return joinTracks(tracks, joinedPath, stop, repetitions);
@@ -172,7 +173,8 @@ int prepareMusic(const Project& project, AutoResetEvent* stopEvent)
         return kResultOk;
     const int repetitions = musicRepetitions(first->music(), project.preferences().loopAudio,
                                              projectPlayingSeconds(project));
-    return prepareMusic(first->music(), first->mp2Path(), stopEvent, repetitions);
+    const double target = project.preferences().evenLoudness ? kMusicLoudnessTarget : 0.0;
+    return prepareMusic(first->music(), first->mp2Path(), stopEvent, repetitions, target);
 }
 
 void assignJobMusicFiles(Project& project)

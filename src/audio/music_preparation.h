@@ -27,12 +27,14 @@ int projectPlayingSeconds(const Project& project);
 // Results: 0 done; 1 library not loadable or without its conversion entry point, a track
 // without its own converted file name, joined file not writable, converted file not readable;
 // 2 stopped; any other value is the library's own error code for a track.
+// A loudness target below 0 (LUFS) scales every track to it while converting.
 int prepareMusic(const std::vector<AudioTrack>& tracks, const std::string& joinedPath,
-                 AutoResetEvent* stopEvent, int repetitions);
+                 AutoResetEvent* stopEvent, int repetitions, double targetLufs = 0.0);
 
 // prepareMusic for the project's music (the first slideshow's list) into that slideshow's
 // joined file, repeated as musicRepetitions gives for the LoopAudio preference and the
-// project's playing time. 0 without slideshows.
+// project's playing time, every track at the common loudness when the EvenLoudness preference
+// is on. 0 without slideshows.
 int prepareMusic(const Project& project, AutoResetEvent* stopEvent);
 
 // The music files of a make-video job, named without touching a file: the first slideshow's

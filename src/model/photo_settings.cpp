@@ -10,7 +10,8 @@ PhotoEffect::PhotoEffect(const PhotoEffect& other)
     : transition(other.transition ? other.transition->clone()
                                   : TransitionSettings::createDefault(kTransitionAlpha)),
       transitionSeconds(other.transitionSeconds), imageEffectId(other.imageEffectId),
-      displaySeconds(other.displaySeconds), imageEffectMode(other.imageEffectMode)
+      displaySeconds(other.displaySeconds), imageEffectMode(other.imageEffectMode),
+      fineFrames(other.fineFrames)
 {
 }
 
@@ -22,6 +23,7 @@ PhotoEffect& PhotoEffect::operator=(const PhotoEffect& other)
         imageEffectId = other.imageEffectId;
         displaySeconds = other.displaySeconds;
         imageEffectMode = other.imageEffectMode;
+        fineFrames = other.fineFrames;
     }
     return *this;
 }
@@ -40,7 +42,7 @@ bool PhotoEffect::operator==(const PhotoEffect& other) const
                                           transition->second() == other.transition->second();
     return sameTransition && transitionSeconds == other.transitionSeconds &&
            imageEffectId == other.imageEffectId && displaySeconds == other.displaySeconds &&
-           imageEffectMode == other.imageEffectMode;
+           imageEffectMode == other.imageEffectMode && fineFrames == other.fineFrames;
 }
 
 TransitionType PhotoEffect::transitionType() const
@@ -57,6 +59,7 @@ void PhotoSettings::copyFrom(const PhotoSettings& source)
     effect.displaySeconds = source.effect.displaySeconds;
     effect.imageEffectMode = source.effect.imageEffectMode;
     effect.imageEffectId = imageEffectForMode(source.effect.imageEffectMode);
+    effect.fineFrames = 0; // new durations: whole seconds again
     if (source.effect.transition)
         effect.transition = TransitionSettings::createFromTemplate(*source.effect.transition);
     else

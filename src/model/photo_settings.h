@@ -25,6 +25,9 @@ constexpr float frameRate(VideoStandard standard)
     return standard == kVideoStandardPal ? kPalFrameRate : kNtscFrameRate;
 }
 
+// The largest fine timing of a photo either way, in frames (a minute at 60 frames per second).
+constexpr int kMaxFineFrames = 3600;
+
 // The effect record of a photo: the transition that leads into it, its length, and the motion
 // shown while the photo is on screen. A copy gets its own transition object (an exact copy).
 struct PhotoEffect {
@@ -34,6 +37,11 @@ struct PhotoEffect {
     ImageEffectType imageEffectId = kImageEffectNone;
     int displaySeconds = 3;
     ImageEffectMode imageEffectMode = kImageEffectModeNone;
+    // Fine timing: frames (at the video's own frame rate) added to the photo's step (the first
+    // photo's to the opening second), negative to shorten it, so that the change to the next
+    // photo can land between whole seconds (on a beat, or where the music ends). 0 for photos
+    // timed in whole seconds only. Never taken from the defaults.
+    int fineFrames = 0;
 
     PhotoEffect();
     PhotoEffect(const PhotoEffect& other);

@@ -25,10 +25,20 @@ struct Preferences {
     bool randomImageEffect = false;
     bool randomTransition = true;
     std::string defaultImage;
+    // Music that fits the video: every track scaled to one loudness, and the music faded out
+    // over the last seconds of each video. Kept after the transition templates, where readers
+    // that do not know them skip them.
+    bool evenLoudness = true;
+    bool fadeOutMusic = true;
 
     // The first-start values for an application folder: AppPath and FDSearchPath are the
     // folder, DefaultImage is "res/defaultImage.bmp" in it.
     static Preferences defaultsFor(const std::string& applicationFolder);
 };
+
+// The loudness every track is scaled to, in LUFS, and how long the music fades out at the end
+// of a video.
+inline constexpr double kMusicLoudnessTarget = -16.0;
+inline constexpr int kMusicFadeMilliseconds = 2000;
 
 } // namespace pictavo

@@ -104,7 +104,15 @@ bool readKeys(Project& project, XmlDocument& document)
         return false;
     preferences.defaultImage = value;
     applyRandomFlags(project, preferences.randomImageEffect, preferences.randomTransition);
-    return project.transitionStore().readXml(document);
+    if (!project.transitionStore().readXml(document))
+        return false;
+    // Written after the templates; a file without them keeps the first-start values.
+    for (const auto& [key, flag] : {std::pair{"EvenLoudness", &preferences.evenLoudness},
+                                    std::pair{"FadeOutMusic", &preferences.fadeOutMusic}}) {
+        if (document.findElement(key))
+            *flag = decimalValue(document.elementData()) != 0;
+    }
+    return true;
 }
 
 } // namespace
@@ -155,8 +163,15 @@ int writePreferences(Project& project, std::string* error)
     for (const auto& [key, value] : keys)
         built = built && document.addChildElement(key, value);
     // The templates follow "DefaultImage" as the last child of the document element.
-    built = built && document.enterElement() && project.transitionStore().writeXml(document) &&
-            document.leaveElement();
+    built = built && document.enterElement() && project.transitionStore().writeXml(document);
+    // The music choices are on unless the file says otherwise: only a choice turned off is
+    // written, so a file of someone who never changed them keeps its usual elements.
+    for (const auto& [key, flag] : {std::pair{"EvenLoudness", preferences.evenLoudness},
+                                    std::pair{"FadeOutMusic", preferences.fadeOutMusic}}) {
+        if (!flag)
+            built = built && document.addElement(key, flagText(flag));
+    }
+    built = built && document.leaveElement();
     if (!built) {
         writeLog("cannot build the preferences document");
         if (error)

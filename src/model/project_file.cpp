@@ -34,6 +34,8 @@ namespace {
 constexpr int kMinDisplaySeconds = 1;
 constexpr int kMaxDisplaySeconds = 60;
 constexpr int kMaxTransitionSeconds = 10;
+// A photo's fine timing, written only when it has one.
+constexpr const char* kFineTimingElement = "FineTiming";
 
 const char* const kAdjustmentNames[] = {"BrightnessPos", "ContrastPos", "SharpenTimes",
                                         "SoftenTimes"};
@@ -152,6 +154,9 @@ private:
 
         for (const PhotoEdit& edit : photo.edits)
             writeEdit(edit);
+        // Last, where readers that do not know it pass over it like an unknown edit.
+        if (effect.fineFrames != 0)
+            add(kFineTimingElement, effect.fineFrames);
         leave();
     }
 
@@ -639,6 +644,9 @@ private:
                     return missing(name);
             }
             photo.edits.push_back(PhotoEdit::image(std::move(image)));
+        } else if (tag == kFineTimingElement) {
+            photo.settings.effect.fineFrames =
+                std::clamp(decimalValue(document_.elementData()), -kMaxFineFrames, kMaxFineFrames);
         } else if (tag == "Crop") {
             levels.enter();
             CropEdit crop;

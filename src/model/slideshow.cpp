@@ -339,7 +339,7 @@ int Slideshow::recomputeTiming()
         const PhotoEffect& effect = photo->settings.effect;
         const double seconds =
             static_cast<double>(effect.displaySeconds) + effect.transitionSeconds;
-        frames = truncated(seconds * rate + frames);
+        frames = truncated(seconds * rate + frames) + effect.fineFrames;
     }
     if (frames == 0) {
         totalFrames_ = 0;

@@ -42,6 +42,7 @@ bool EncoderLibrary::load(const std::string& path)
     closeNow_ = reinterpret_cast<CloseFunction>(dlsym(handle_, "closeEncoderNow"));
     error_ = reinterpret_cast<ErrorFunction>(dlsym(handle_, "encoderLastError"));
     errorNumber_ = reinterpret_cast<ErrorNumberFunction>(dlsym(handle_, "encoderLastErrorNumber"));
+    fade_ = reinterpret_cast<FadeFunction>(dlsym(handle_, "encoderSetMusicFade"));
     using SetLogFunction = void (*)(void (*)(const char*));
     const auto setLog = reinterpret_cast<SetLogFunction>(dlsym(handle_, "encoderSetLog"));
     dlerror();
@@ -73,6 +74,7 @@ void EncoderLibrary::unload()
     closeNow_ = nullptr;
     error_ = nullptr;
     errorNumber_ = nullptr;
+    fade_ = nullptr;
 }
 
 int EncoderLibrary::initEncoder(const EncoderInitArguments& a) const
@@ -98,6 +100,11 @@ int EncoderLibrary::closeEncoder() const
 int EncoderLibrary::closeEncoderNow() const
 {
     return closeNow_ != nullptr ? closeNow_() : closeEncoder();
+}
+
+int EncoderLibrary::setMusicFade(long long totalFrames, int milliseconds) const
+{
+    return fade_ != nullptr ? fade_(totalFrames, milliseconds) : kResultOk;
 }
 
 int EncoderLibrary::lastErrorNumber() const

@@ -54,6 +54,9 @@ public:
     // Finishes the file without encoding what the encoder still holds (after a stop); the
     // plain closeEncoder when the library has no quicker way.
     int closeEncoderNow() const;
+    // Fades the music of the open file out over its last milliseconds (a library without the
+    // fade leaves the music as it is and answers 0).
+    int setMusicFade(long long totalFrames, int milliseconds) const;
     // The library's text of its last failure ("" when it has none or does not tell).
     std::string lastError() const;
     // The system's error number of the last failure when writing the file failed (0 when it
@@ -68,6 +71,7 @@ private:
     using CloseFunction = int (*)();
     using ErrorFunction = const char* (*)();
     using ErrorNumberFunction = int (*)();
+    using FadeFunction = int (*)(long long, int);
 
     void* handle_ = nullptr;
     InitFunction init_ = nullptr;
@@ -76,6 +80,7 @@ private:
     CloseFunction closeNow_ = nullptr;
     ErrorFunction error_ = nullptr;
     ErrorNumberFunction errorNumber_ = nullptr;
+    FadeFunction fade_ = nullptr;
     std::string loadError_;
 };
 

@@ -77,6 +77,8 @@ private:
         };
         request.stopEvent = stopEvent_;
         request.background = kDefaultBackground;
+        request.musicFadeMilliseconds =
+            project_.preferences().fadeOutMusic ? kMusicFadeMilliseconds : 0;
         request.report = &report;
 
         writeLog("Begin make Slideshow video index:" + std::to_string(index));

@@ -139,8 +139,11 @@ int produceVideo(const ProductionRequest& request, const OutputProfile* profile)
                      [&library](const std::uint8_t* frame) { return library.encodeFrame(frame); });
     const int fps =
         productionFramesPerSecond(profile->currentText(ProfileParameterId::VideoFrameRate));
+    const int runFrames = slideshowRunFrames(*slideshow, fps);
+    if (request.musicFadeMilliseconds > 0)
+        library.setMusicFade(runFrames, request.musicFadeMilliseconds);
     // The progress is spread over the frames the run emits.
-    sink.setProgress(slideshowRunFrames(*slideshow, fps), request.progressCallback);
+    sink.setProgress(runFrames, request.progressCallback);
     sink.setStopEvent(request.stopEvent);
     if (request.report != nullptr)
         sink.setUnreadablePhotos(&request.report->unreadablePhotos);

@@ -50,6 +50,8 @@ struct ProductionRequest {
     // Signalled by the job to stop the run; tested after every encoded frame (may be null).
     AutoResetEvent* stopEvent = nullptr;
     QRgb background = kDefaultBackground;
+    // The music fades out over this many milliseconds at the end of the video (0: no fade).
+    int musicFadeMilliseconds = 0;
     // Filled by the run (may be null).
     ProductionReport* report = nullptr;
 };

@@ -56,11 +56,25 @@ int clampedFrames(int framesPerSecond, long long seconds)
     return static_cast<int>(std::clamp<long long>(frames, INT_MIN, INT_MAX));
 }
 
-// A photo's step: transition and display frames together.
+// A photo's step: transition and display frames together, with the photo's fine timing (never
+// cutting into the transition).
 int stepFramesOf(const PhotoEffect& effect, int framesPerSecond)
 {
-    return clampedFrames(framesPerSecond,
-                         static_cast<long long>(effect.displaySeconds) + effect.transitionSeconds);
+    const int whole = clampedFrames(framesPerSecond, static_cast<long long>(effect.displaySeconds) +
+                                                         effect.transitionSeconds);
+    if (effect.fineFrames == 0)
+        return whole;
+    const int transition = clampedFrames(framesPerSecond, effect.transitionSeconds);
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(whole) + effect.fineFrames,
+                                                  std::max(transition, 1), INT_MAX));
+}
+
+// The opening: a second of the first photo fading in, with that photo's fine timing.
+int openingFramesOf(const PhotoEffect& first, int framesPerSecond)
+{
+    const long long frames =
+        static_cast<long long>(std::max(framesPerSecond, 0)) + first.fineFrames;
+    return static_cast<int>(std::clamp<long long>(frames, first.fineFrames == 0 ? 0 : 1, INT_MAX));
 }
 
 // The transition a photo's step is drawn with (-1 when it has none).
@@ -229,7 +243,7 @@ int slideshowRunFrames(const Slideshow& slideshow, int framesPerSecond)
 {
     if (slideshow.photoCount() < 1)
         return 0;
-    long long frames = std::max(framesPerSecond, 0);
+    long long frames = openingFramesOf(slideshow.photo(0)->settings.effect, framesPerSecond);
     for (int i = 1; i < slideshow.photoCount(); ++i) {
         const PhotoEffect& effect = slideshow.photo(i)->settings.effect;
         if (isConcreteTransition(stepTransitionOf(effect)))
@@ -244,7 +258,7 @@ int runSlideshowSteps(RenderJob& job, const Slideshow& slideshow, int framesPerS
         return kResultFailed;
     job.counter = 0;
     job.transitionFrames = 0;
-    job.stepFrames = framesPerSecond;
+    job.stepFrames = openingFramesOf(slideshow.photo(0)->settings.effect, framesPerSecond);
     int result = renderOpening(job);
     for (int i = 1; i < slideshow.photoCount() && result == kResultOk; ++i) {
         const PhotoItem* photo = slideshow.photo(i);

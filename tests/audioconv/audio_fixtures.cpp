@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <ebur128.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -39,8 +40,37 @@ struct PacketFreer {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
-void collect(AudioProbe& probe, const AVFrame* frame)
+void keep(AudioProbe& probe, const AVFrame* frame)
 {
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const int plane = planar ? c : 0;
+            const int index = planar ? i : i * channels + c;
+            float value = 0.0f;
+            switch (av_get_packed_sample_fmt(format)) {
+            case AV_SAMPLE_FMT_S16:
+                value =
+                    reinterpret_cast<const int16_t*>(frame->extended_data[plane])[index] / 32768.0f;
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                value = reinterpret_cast<const float*>(frame->extended_data[plane])[index];
+                break;
+            default:
+                break;
+            }
+            probe.pcm.push_back(value);
+        }
+    }
+}
+
+void collect(AudioProbe& probe, const AVFrame* frame, bool keepSamples)
+{
+    if (keepSamples) {
+        keep(probe, frame);
+    }
     probe.samples += frame->nb_samples;
     probe.sampleRate = frame->sample_rate;
     probe.channels = frame->ch_layout.nb_channels;
@@ -110,7 +140,29 @@ bool runFfmpeg(const std::string& arguments)
     return std::system(command.c_str()) == 0;
 }
 
-AudioProbe probeAudio(const std::string& path)
+double integratedLoudness(const AudioProbe& probe, double fromSeconds, double toSeconds)
+{
+    if (probe.channels <= 0 || probe.sampleRate <= 0) {
+        return -HUGE_VAL;
+    }
+    ebur128_state* meter =
+        ebur128_init(static_cast<unsigned>(probe.channels),
+                     static_cast<unsigned long>(probe.sampleRate), EBUR128_MODE_I);
+    const size_t frames = probe.pcm.size() / static_cast<size_t>(probe.channels);
+    const auto first = static_cast<size_t>(std::max(0.0, fromSeconds) * probe.sampleRate);
+    const auto last = std::min(frames, static_cast<size_t>(toSeconds * probe.sampleRate));
+    double loudness = -HUGE_VAL;
+    if (meter != nullptr && first < last) {
+        ebur128_add_frames_float(meter, probe.pcm.data() + first * probe.channels, last - first);
+        ebur128_loudness_global(meter, &loudness);
+    }
+    if (meter != nullptr) {
+        ebur128_destroy(&meter);
+    }
+    return loudness;
+}
+
+AudioProbe probeAudio(const std::string& path, bool keepSamples)
 {
     AudioProbe probe;
     AVFormatContext* raw = nullptr;
@@ -153,7 +205,7 @@ AudioProbe probeAudio(const std::string& path)
                 ++probe.decodeErrors;
                 return;
             }
-            collect(probe, frame.get());
+            collect(probe, frame.get(), keepSamples);
             av_frame_unref(frame.get());
         }
     };
@@ -187,6 +239,7 @@ ConversionLibrary::ConversionLibrary()
     convert = reinterpret_cast<XToMp2Function>(dlsym(handle_, "xToMp2"));
     timeLength = reinterpret_cast<GetFileTimeLengthFunction>(dlsym(handle_, "GetFileTimeLength"));
     lastError = reinterpret_cast<XToMp2LastErrorFunction>(dlsym(handle_, "xToMp2LastError"));
+    convertLevelled = reinterpret_cast<XToMp2LevelledFunction>(dlsym(handle_, "xToMp2Levelled"));
 }
 
 ConversionLibrary::~ConversionLibrary()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pictavo::test {
 
@@ -34,8 +35,12 @@ struct AudioProbe {
     int decodeErrors = 0;      // packets the decoder rejected
     double peak = 0.0;         // largest absolute sample value, 0..1
     double headerSeconds = -1; // the container's own length estimate, -1 when none
+    std::vector<float> pcm;    // every decoded sample, channels interleaved (when asked for)
 };
-AudioProbe probeAudio(const std::string& path);
+AudioProbe probeAudio(const std::string& path, bool keepSamples = false);
+
+// The integrated loudness (EBU R128, LUFS) of the kept samples between two times.
+double integratedLoudness(const AudioProbe& probe, double fromSeconds, double toSeconds);
 
 // The conversion library, loaded from the application folder as the program does.
 class ConversionLibrary {
@@ -51,6 +56,7 @@ public:
     XToMp2Function convert = nullptr;
     GetFileTimeLengthFunction timeLength = nullptr;
     XToMp2LastErrorFunction lastError = nullptr;
+    XToMp2LevelledFunction convertLevelled = nullptr;
 
 private:
     void* handle_ = nullptr;

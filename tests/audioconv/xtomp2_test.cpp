@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -367,6 +368,65 @@ TEST_F(XToMp2Test, ConvertsAFileOntoItself)
     EXPECT_EQ(probe.sampleRate, kRate);
     EXPECT_NEAR(static_cast<double>(probe.samples) / kRate, 4.0, 0.1);
     EXPECT_EQ(folderListing(out_.path()), "self.mp2\n");
+}
+
+// Tracks mastered 12 LU apart come out at the same loudness, joined as the program joins them;
+// a quiet track with loud clicks is raised without a single clipped sample; silence stays
+// silent; a target of 0 converts as the plain conversion does.
+TEST_F(XToMp2Test, LevelledConversionsMeetTheTargetWithoutClipping)
+{
+    ASSERT_NE(library_->convertLevelled, nullptr);
+    const double kTarget = -16.0;
+    constexpr double kPi = 3.14159265358979323846;
+    auto tone = [kPi](double amplitude) {
+        return [amplitude, kPi](double t, int) { return amplitude * std::sin(2 * kPi * 440 * t); };
+    };
+    // A quiet tone with clicks of nearly full scale twice a second: raised to the target, the
+    // clicks would clip; the limiter holds them and lets the tone through.
+    auto clicks = [kPi](double t, int) {
+        const double inBeat = std::fmod(t, 0.5);
+        return inBeat < 1.0 / 44100 ? 0.99 : 0.1 * std::sin(2 * kPi * 1000 * t);
+    };
+    const struct {
+        const char* name;
+        std::function<double(double, int)> sample;
+        double tolerance; // LU around the target; 0: silence stays silent
+    } tracks[] = {
+        {"loud", tone(0.7), 1.0},         // about -6 LUFS
+        {"quiet", tone(0.7 / 3.98), 1.0}, // 12 dB lower
+        {"clicks", clicks, 1.5},
+        {"silence", [](double, int) { return 0.0; }, 0.0},
+    };
+    std::string joined;
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.name);
+        const std::string wav = out_.file(std::string(track.name) + ".wav");
+        const std::string mp2 = out_.file(std::string(track.name) + ".mp2");
+        ASSERT_TRUE(writeWav(wav, 6.0, 44100, 2, track.sample));
+        ASSERT_EQ(library_->convertLevelled(wav.c_str(), mp2.c_str(), nullptr, kTarget), XTOMP2_OK)
+            << lastError();
+        const AudioProbe probe = probeAudio(mp2, true);
+        EXPECT_LT(probe.peak, 0.9999) << "a sample clipped";
+        if (track.tolerance > 0.0)
+            EXPECT_NEAR(integratedLoudness(probe, 0.0, 6.0), kTarget, track.tolerance);
+        else
+            EXPECT_LT(probe.peak, 0.001);
+        if (track.name == std::string("loud") || track.name == std::string("quiet"))
+            joined += readFile(mp2);
+    }
+    // The two tones, joined: each part on its own at the target.
+    const std::string both = out_.file("both.mp2");
+    ASSERT_TRUE(writeFile(both, joined));
+    const AudioProbe probe = probeAudio(both, true);
+    EXPECT_NEAR(integratedLoudness(probe, 0.5, 5.5), kTarget, 1.0);
+    EXPECT_NEAR(integratedLoudness(probe, 6.5, 11.5), kTarget, 1.0);
+
+    const std::string plain = out_.file("plain.mp2");
+    ASSERT_EQ(library_->convertLevelled(source("stereo.wav").c_str(), plain.c_str(), nullptr, 0.0),
+              XTOMP2_OK);
+    const std::string reference = out_.file("reference.mp2");
+    ASSERT_EQ(convert(source("stereo.wav"), reference), XTOMP2_OK);
+    EXPECT_EQ(readFile(plain), readFile(reference));
 }
 
 TEST_F(XToMp2Test, ShippedMusicIsUsable)

@@ -259,6 +259,57 @@ void PrintTo(const MusicCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The music fades out over the last two seconds of the video in every container, and reaches
+// silence with the last frame; without the fade it plays at full level to the end.
+TEST(MusicFade, FallsToSilenceOverTheLastTwoSeconds)
+{
+    ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
+    ASSERT_NE(encoderLibrary().setMusicFade, nullptr);
+    const struct {
+        const char* file;
+        const char* videoCodec;
+        const char* audioCodec;
+        const char* rate;
+        int fadeMs;
+    } cases[] = {
+        {"fade.mpg", "mpeg2video", "mp2", "29.97", 2000},
+        {"fade.mp4", "h264", "libfaac", "25", 2000},
+        {"plain.mp4", "h264", "libfaac", "25", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        EncoderCall call;
+        call.output = dir.file(c.file);
+        call.videoCodec = c.videoCodec;
+        call.audioCodec = c.audioCodec;
+        call.frameRate = c.rate;
+        call.audio = dir.file("music.wav");
+        ASSERT_TRUE(writeToneWav(call.audio, 10.0, 48000, 2));
+        const int frames = std::string(c.rate) == "25" ? 100 : 120; // four seconds
+        ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
+        ASSERT_EQ(encoderLibrary().setMusicFade(frames, c.fadeMs), 0);
+        ASSERT_EQ(encodeFrames(call.width, call.height, frames), 0);
+        ASSERT_EQ(encoderLibrary().close(), 0) << encoderLibrary().lastError();
+
+        const MediaProbe p = probeMedia(call.output);
+        ASSERT_TRUE(p.hasAudio);
+        ASSERT_GE(p.audioLevels.size(), 79u); // 1/20 s windows of four seconds
+        const float full = p.audioLevels[10];
+        ASSERT_GT(full, 0.05f);
+        // Before the fade: full level; halfway through it: half; in its last window: near 0.
+        EXPECT_NEAR(p.audioLevels[35], full, full * 0.1f);
+        if (c.fadeMs == 0) {
+            EXPECT_NEAR(p.audioLevels[78], full, full * 0.1f);
+            continue;
+        }
+        EXPECT_NEAR(p.audioLevels[60], full * 0.5f, full * 0.1f);
+        EXPECT_LT(p.audioLevels[78], full * 0.08f);
+        for (size_t i = 41; i < 79; ++i)
+            EXPECT_LE(p.audioLevels[i], p.audioLevels[i - 1] * 1.05f + 0.002f) << "window " << i;
+    }
+}
+
 class MusicFit : public testing::TestWithParam<MusicCase> {};
 
 TEST_P(MusicFit, SoundTrackLastsAsLongAsTheVideo)

@@ -25,6 +25,8 @@ const EncoderLibrary& encoderLibrary()
         lib.close = reinterpret_cast<CloseEncoderFunction>(dlsym(handle, "closeEncoder"));
         lib.lastError =
             reinterpret_cast<EncoderLastErrorFunction>(dlsym(handle, "encoderLastError"));
+        lib.setMusicFade =
+            reinterpret_cast<EncoderSetMusicFadeFunction>(dlsym(handle, "encoderSetMusicFade"));
         return lib;
     }();
     return library;

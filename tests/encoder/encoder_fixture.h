@@ -14,6 +14,7 @@ struct EncoderLibrary {
     EncOneFrameFunction encodeFrame = nullptr;
     CloseEncoderFunction close = nullptr;
     EncoderLastErrorFunction lastError = nullptr;
+    EncoderSetMusicFadeFunction setMusicFade = nullptr;
     std::string loadError;
     bool loaded() const { return init && encodeFrame && close && lastError; }
 };

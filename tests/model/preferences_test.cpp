@@ -209,6 +209,28 @@ TEST_F(PreferencesTest, StoredValuesAndTemplatesAreReadBack)
     EXPECT_EQ(wipe->second(), 1);
 }
 
+// The music choices: on unless the file turns them off; only a choice turned off is written, so a
+// file of the usual elements reads as both on.
+TEST_F(PreferencesTest, MusicChoicesAreWrittenOnlyWhenTurnedOff)
+{
+    for (const auto& [loudness, fade] : {std::pair{false, true}, std::pair{true, false},
+                                         std::pair{false, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::to_string(loudness) + std::to_string(fade));
+        {
+            auto project = start();
+            project->preferences().evenLoudness = loudness;
+            project->preferences().fadeOutMusic = fade;
+            ASSERT_EQ(writePreferences(*project), 0);
+        }
+        const std::string text = test::readFile(preferencesPath());
+        EXPECT_EQ(text.find("EvenLoudness") != std::string::npos, !loudness);
+        EXPECT_EQ(text.find("FadeOutMusic") != std::string::npos, !fade);
+        auto project = start();
+        EXPECT_EQ(project->preferences().evenLoudness, loudness);
+        EXPECT_EQ(project->preferences().fadeOutMusic, fade);
+    }
+}
+
 // A file that is read only in part: the values before the fault are applied, the rest keep
 // their current values, and the file is rewritten with every key and the current version.
 TEST_F(PreferencesTest, OutdatedForeignOrIncompleteFilesAreReplaced)

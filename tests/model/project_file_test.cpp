@@ -357,6 +357,67 @@ TEST_F(ProjectFileTest, LoadedDurationsReachTheTotals)
     EXPECT_EQ(loaded->totalFrames(), frames);
 }
 
+// Fine timing goes into the file only where a photo has it, as the last element of the photo,
+// and comes back with the totals it gave. A reader that does not know it passes over it like any
+// unknown element (the photo loads as it was), and a file saved by such a reader (the element
+// gone) loads with whole seconds.
+TEST_F(ProjectFileTest, FineTimingRoundTripsAndIsSkippedByReadersWithoutIt)
+{
+    ASSERT_EQ(project->addSlideshow("Beat"), 0);
+    Slideshow& slideshow = *project->slideshow(0);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_EQ(slideshow.addPhoto(picture(name), project->defaults()), 0);
+    const int wholeFrames = slideshow.totalFrames();
+    slideshow.photo(1)->settings.effect.fineFrames = -7;
+    slideshow.photo(2)->settings.effect.fineFrames = 12;
+    slideshow.recomputeTiming();
+    EXPECT_EQ(slideshow.totalFrames(), wholeFrames + 5);
+
+    auto loaded = roundTrip();
+    const Slideshow& read = *loaded->slideshow(0);
+    EXPECT_EQ(read.photo(0)->settings.effect.fineFrames, 0);
+    EXPECT_EQ(read.photo(1)->settings.effect.fineFrames, -7);
+    EXPECT_EQ(read.photo(2)->settings.effect.fineFrames, 12);
+    EXPECT_EQ(read.totalFrames(), wholeFrames + 5);
+
+    const std::string text = test::readFile(project->projectFile());
+    std::vector<std::string> fineLines;
+    for (const std::string& line : lines(text))
+        if (line.find("FineTiming") != std::string::npos)
+            fineLines.push_back(line);
+    EXPECT_EQ(fineLines, (std::vector<std::string>{"<FineTiming>-7</FineTiming>",
+                                                   "<FineTiming>12</FineTiming>"}))
+        << "only the photos with fine timing have it";
+    EXPECT_NE(text.find("<FineTiming>12</FineTiming>\r\n</pic>"), std::string::npos)
+        << "the last element of its photo";
+
+    const struct {
+        const char* name;
+        std::string text;
+        int secondFine;
+    } files[] = {
+        {"unknown element in its place",
+         replaced(replaced(text, "<FineTiming>-7</FineTiming>", "<SomethingNew>-7</SomethingNew>"),
+                  "<FineTiming>12</FineTiming>", "<SomethingNew>12</SomethingNew>"),
+         0},
+        {"saved without it",
+         replaced(replaced(text, "<FineTiming>-7</FineTiming>\r\n", ""),
+                  "<FineTiming>12</FineTiming>\r\n", ""),
+         0},
+        {"out of range", replaced(text, ">12<", ">99999<"), kMaxFineFrames},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = dir.file("other.prg");
+        ASSERT_TRUE(test::writeFile(path, file.text));
+        auto other = load(path);
+        ASSERT_EQ(other->slideshowCount(), 1);
+        ASSERT_EQ(other->slideshow(0)->photoCount(), 3);
+        EXPECT_EQ(other->slideshow(0)->photo(2)->settings.effect.fineFrames, file.secondFine);
+        EXPECT_EQ(other->slideshow(0)->photo(2)->edits.size(), 0u);
+    }
+}
+
 TEST_F(ProjectFileTest, PhotosThatCannotBeAddedAreSkipped)
 {
     ASSERT_EQ(project->addSlideshow("Gone"), 0);

@@ -6,8 +6,9 @@ set -euo pipefail
 app="$1"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-# An application folder of its own (links to the real one), so the run's project folders and
-# preferences never mix with other tests'.
+# An application folder of its own (links to the real one, without the build's mark): like an
+# installed copy, the run keeps its project folders, preferences and log in its own data folder,
+# never mixed with other tests'.
 mkdir -p "$scratch/app"
 for entry in "$app"/*; do
     name="$(basename "$entry")"
@@ -25,5 +26,9 @@ timeout 120 xvfb-run -a -s "-screen 0 1600x1200x24" "$app/pictavo" --screenshots
 for picture in main-photos music-4x3 music-16x9 about help; do
     test -s "$scratch/shots/$picture.png" || { echo "missing $picture.png" >&2; exit 1; }
 done
-grep -q "Software start!" "$scratch/app/log.txt"
+grep -q "Software start!" "$scratch/data/pictavo/log.txt"
+if ls "$scratch/app" | grep -qE '^(log.txt|referenceFile.xml|Project_)'; then
+    echo "the run wrote into its application folder" >&2
+    exit 1
+fi
 echo "the real window ran and ended"
