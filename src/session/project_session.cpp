@@ -1,5 +1,7 @@
 #include "session/project_session.h"
 
+#include "audio/music_analysis.h"
+
 #include "audio/audio_converter.h"
 #include "audio/music_list.h"
 #include "core/app_paths.h"
@@ -763,7 +765,7 @@ void ProjectSession::waitForWorkers()
         thumbnails_.waitForIdle();
         coverPool_.waitForDone();
         QCoreApplication::processEvents();
-        if (turns_.empty() && musicProbes_ == 0 && pendingCovers_.isEmpty() &&
+        if (turns_.empty() && musicProbes_ == 0 && musicReads_ == 0 && pendingCovers_.isEmpty() &&
             workPool_.activeThreadCount() == 0 && coverPool_.activeThreadCount() == 0)
             break;
     }
@@ -946,6 +948,147 @@ void ProjectSession::addMusic(const std::vector<std::string>& paths)
             },
             Qt::QueuedConnection);
     });
+}
+
+struct ProjectSession::MusicCache {
+    std::mutex mutex;
+    std::map<std::string, MusicAnalysis> analyses;
+
+    // The analysis of a file as it is now, read once per version.
+    MusicAnalysis analysisOf(const std::string& path)
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        const auto changed = std::filesystem::last_write_time(path, error);
+        const std::string key = path + "|" + std::to_string(error ? 0 : size) + "|" +
+                                std::to_string(error ? 0 : changed.time_since_epoch().count());
+        {
+            std::lock_guard lock(mutex);
+            if (const auto found = analyses.find(key); found != analyses.end())
+                return found->second;
+        }
+        MusicAnalysis analysis = analyseMusicFile(path);
+        if (analysis.ok()) {
+            std::lock_guard lock(mutex);
+            analyses[key] = analysis;
+        }
+        return analysis;
+    }
+};
+
+void ProjectSession::timeToMusic(int slideshow, MusicTiming timing)
+{
+    const Slideshow* show = project_.slideshow(slideshow);
+    const Slideshow* first = project_.slideshow(0);
+    if (show == nullptr || first == nullptr)
+        return;
+    if (first->music().empty()) {
+        notifier().showMessage("The slideshow has no music to time it to: add music first.");
+        return;
+    }
+    std::vector<std::string> files;
+    for (const AudioTrack& track : first->music())
+        files.push_back(track.originalPath);
+    if (!musicCache_)
+        musicCache_ = std::make_shared<MusicCache>();
+    if (musicReads_++ == 0)
+        emit musicReadingChanged(true);
+    emit statusMessage(tr("Reading the music..."));
+    QPointer<ProjectSession> self(this);
+    const ItemId id = show->id();
+    workPool_.start([self, cache = musicCache_, files, id, timing] {
+        auto tracks = std::make_shared<std::vector<MusicAnalysis>>();
+        for (const std::string& file : files)
+            tracks->push_back(cache->analysisOf(file));
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, tracks, id, timing] {
+                if (self)
+                    self->musicRead(id, timing, *tracks);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ProjectSession::musicRead(ItemId slideshowId, MusicTiming timing,
+                               const std::vector<MusicAnalysis>& tracks)
+{
+    if (--musicReads_ == 0)
+        emit musicReadingChanged(false);
+    const int index = project_.indexOfSlideshow(slideshowId);
+    const Slideshow* show = project_.slideshow(index);
+    if (show == nullptr)
+        return; // removed meanwhile
+    for (const MusicAnalysis& track : tracks) {
+        if (!track.ok()) {
+            notifier().showMessage("The music could not be read, so the slideshow keeps its "
+                                   "timing: " +
+                                   track.error);
+            emit statusMessage(QString());
+            return;
+        }
+    }
+    const OutputProfile* profile = project_.outputProfiles().currentProfile();
+    const VideoClock clock =
+        videoClockFor(profile ? profile->currentText(ProfileParameterId::VideoFrameRate) : "25");
+    TimingPlan plan;
+    QString text;
+    if (timing == MusicTiming::FitToMusic) {
+        plan = fitToMusic(*show, joinedMusic(tracks, false, 0.0).seconds, clock);
+        text = tr("Fit slideshow to music");
+    } else {
+        const double until =
+            static_cast<double>(plannedFrames(*show, withoutFineTiming(*show), clock)) /
+                clock.playRate +
+            60.0;
+        plan = changesOnBeat(
+            *show, joinedMusic(tracks, project_.preferences().loopAudio, until).beats, clock);
+        text = tr("Changes on the beat");
+    }
+    if (!plan.ok()) {
+        notifier().showMessage(plan.refusal);
+        emit statusMessage(QString());
+        return;
+    }
+    applyTimingPlanAsStep(index, text, plan);
+    emit statusMessage(plan.note.empty() ? (timing == MusicTiming::FitToMusic
+                                                ? tr("The slideshow now ends with its music.")
+                                                : tr("The photo changes now fall on the beat."))
+                                         : QString::fromStdString(plan.note));
+}
+
+void ProjectSession::applyTimingPlanAsStep(int slideshow, const QString& text,
+                                           const TimingPlan& plan)
+{
+    recordSlideshowChange(slideshow, text, [&](Slideshow& target) {
+        if (target.photoCount() != static_cast<int>(plan.displaySeconds.size()))
+            return false;
+        applyTimingPlan(target, plan);
+        project_.setModified(true);
+        project_.sizeCheck();
+        return true;
+    });
+    emit photosChanged(slideshow, toList(allPhotos(slideshow)));
+    emit timingChanged(slideshow);
+}
+
+void ProjectSession::removeFineTiming(int slideshow)
+{
+    const Slideshow* show = project_.slideshow(slideshow);
+    if (show == nullptr || !hasFineTiming(slideshow))
+        return;
+    applyTimingPlanAsStep(slideshow, tr("Remove fine timing"), withoutFineTiming(*show));
+}
+
+bool ProjectSession::hasFineTiming(int slideshow) const
+{
+    const Slideshow* show = project_.slideshow(slideshow);
+    if (show == nullptr)
+        return false;
+    for (int i = 0; i < show->photoCount(); ++i)
+        if (show->photo(i)->settings.effect.fineFrames != 0)
+            return true;
+    return false;
 }
 
 void ProjectSession::musicMeasured(const MusicProbe& probe)

@@ -29,6 +29,9 @@
 
 namespace pictavo {
 
+struct MusicAnalysis;
+struct TimingPlan;
+
 struct OpenedProject;
 struct SlideshowState;
 
@@ -150,6 +153,18 @@ public:
     void moveMusicTrackUp(int position);
     void moveMusicTrackDown(int position);
 
+    // Timing a slideshow to the project's music (Music page). The music is read on a worker
+    // (each file once per version: its length and beats are kept); then the plan, made from the
+    // slideshow as it is at that moment, is taken as one undoable step. A slideshow that cannot
+    // be timed so keeps its timing and the reason is said in a message; anything worth knowing
+    // about a change goes to the status line.
+    enum class MusicTiming { FitToMusic, ChangesOnBeat };
+    void timeToMusic(int slideshow, MusicTiming timing);
+    bool musicBeingRead() const { return musicReads_ > 0; }
+    // Every photo of the slideshow back to whole seconds (undoable).
+    void removeFineTiming(int slideshow);
+    bool hasFineTiming(int slideshow) const;
+
     // The settings dialog's new defaults given to every photo (undoable, with the defaults).
     void applyDefaultsToAllPhotos(const PhotoSettings& defaults);
     // The settings dialog's Save: the preferences and the defaults, given to every photo, as
@@ -211,6 +226,8 @@ signals:
     void commandsLockedChanged(bool locked);
     // A short note for the window's status line.
     void statusMessage(const QString& text);
+    // The music is being read for timing (true), or that reading ended (false).
+    void musicReadingChanged(bool reading);
 
 private:
     // A change of one slideshow's photos or music: state before, action, state after, command.
@@ -220,6 +237,9 @@ private:
     void recordSlideshowChange(int slideshow, const QString& text, Action&& action,
                                bool musicChange = false, bool coverFollows = true);
     int moveSlideshow(int index, bool up);
+    void musicRead(ItemId slideshowId, MusicTiming timing,
+                   const std::vector<MusicAnalysis>& tracks);
+    void applyTimingPlanAsStep(int slideshow, const QString& text, const TimingPlan& plan);
     // Adds count photos, the i-th by add(slideshow, i), with the size limit and one undo step.
     int addPhotosWith(int slideshow, int count, const std::function<int(Slideshow&, int)>& add,
                       bool* overLimit);
@@ -269,6 +289,10 @@ private:
     // copies of the photos that did not change.
     std::map<ItemId, std::weak_ptr<const SlideshowState>> lastStates_;
     int musicProbes_ = 0;
+    int musicReads_ = 0;
+    // Lengths and beats of music files by path, size and time of change; filled by workers.
+    struct MusicCache;
+    std::shared_ptr<MusicCache> musicCache_;
 };
 
 } // namespace pictavo

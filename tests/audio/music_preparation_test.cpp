@@ -176,12 +176,20 @@ TEST_F(PrepareMusic, HundredSecondProjectWithThirtySecondsOfMusicRepeatsItFourTi
     ASSERT_EQ(project.slideshow(0)->music()[0].durationSeconds, 30);
     const std::string once = convertAlone(music);
 
+    // The track as it is (its loudness evened out, it is another sound; see below).
+    project.preferences().evenLoudness = false;
     EXPECT_EQ(prepareJobMusic(project, nullptr), 0);
     const std::string joined = dir.file("Project_1/temp/Holiday.mp2");
     EXPECT_EQ(project.slideshow(0)->mp2Path(), joined);
     EXPECT_EQ(project.slideshow(1)->mp2Path(), joined);
     EXPECT_EQ(project.musicFileForJob(), joined);
     EXPECT_TRUE(readFile(joined) == once + once + once + once);
+
+    project.preferences().evenLoudness = true;
+    EXPECT_EQ(prepareJobMusic(project, nullptr), 0);
+    const std::string levelled = readFile(joined);
+    EXPECT_EQ(levelled.size(), 4 * once.size());
+    EXPECT_FALSE(levelled == once + once + once + once) << "the soft tone is raised";
     EXPECT_TRUE(logHas(dir.file("log.txt"), "Begin make slideshow audio"));
     EXPECT_TRUE(logHas(dir.file("log.txt"), "End make slideshow audio return value:0"));
 }

@@ -118,6 +118,21 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
         buttons->addWidget(b);
     buttons->addStretch(1);
 
+    // Timing the selected slideshow to the music.
+    timingButtons_ = {
+        new QPushButton(tr("Fit Slideshow to Music"), this),
+        new QPushButton(tr("Changes on the Beat"), this),
+        new QPushButton(tr("Remove Fine Timing"), this),
+    };
+    timingButtons_[0]->setToolTip(
+        tr("Set the display times so that the slideshow ends with its music"));
+    timingButtons_[1]->setToolTip(tr("Move every photo change to the nearest beat of the music"));
+    timingButtons_[2]->setToolTip(tr("Bring the photos back to whole seconds"));
+    auto* timingRow = new QHBoxLayout;
+    for (QPushButton* b : timingButtons_)
+        timingRow->addWidget(b);
+    timingRow->addStretch(1);
+
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("musicList"));
     list_->setColumnCount(4);
@@ -134,6 +149,7 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
     layout->addLayout(top, 3);
     layout->addLayout(buttons);
     layout->addWidget(list_, 2);
+    layout->addLayout(timingRow);
 
     connect(musicButtons_[0], &QPushButton::clicked, this, &MusicPage::addMusic);
     connect(musicButtons_[1], &QPushButton::clicked, this, &MusicPage::deleteMusic);
@@ -141,6 +157,21 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
     connect(musicButtons_[3], &QPushButton::clicked, this, &MusicPage::moveDown);
     connect(musicButtons_[4], &QPushButton::clicked, this, &MusicPage::playMusic);
     connect(musicButtons_[5], &QPushButton::clicked, this, &MusicPage::stopMusicPlay);
+    connect(timingButtons_[0], &QPushButton::clicked, this, [this, &session] {
+        session.timeToMusic(timedSlideshow(), ProjectSession::MusicTiming::FitToMusic);
+    });
+    connect(timingButtons_[1], &QPushButton::clicked, this, [this, &session] {
+        session.timeToMusic(timedSlideshow(), ProjectSession::MusicTiming::ChangesOnBeat);
+    });
+    connect(timingButtons_[2], &QPushButton::clicked, this,
+            [this, &session] { session.removeFineTiming(timedSlideshow()); });
+    for (auto signal : {&ProjectSession::timingChanged, &ProjectSession::musicChanged,
+                        &ProjectSession::slideshowRemoved})
+        connect(&session, signal, this, [this] { updateTimingButtons(); });
+    connect(&session, &ProjectSession::projectReset, this, [this] { updateTimingButtons(); });
+    connect(&session, &ProjectSession::musicReadingChanged, this,
+            [this] { updateTimingButtons(); });
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { updateTimingButtons(); });
     connect(previewButton_, &QPushButton::clicked, this, &MusicPage::previewSlideshow);
     connect(stopPreviewButton_, &QPushButton::clicked, this, &MusicPage::stopSlideshowPreview);
     connect(preview_, &PreviewWindow::musicButtonsEnabled, this,
@@ -161,6 +192,27 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
 
     tree_->refresh();
     refillList();
+    updateTimingButtons();
+}
+
+int MusicPage::timedSlideshow() const
+{
+    const int selected = tree_->selectedSlideshow();
+    return selected >= 0 ? selected : 0;
+}
+
+void MusicPage::updateTimingButtons()
+{
+    const ProjectSession& session = this->session();
+    const Project& project = session.project();
+    const Slideshow* show = project.slideshow(timedSlideshow());
+    const bool ready = show != nullptr && show->photoCount() > 1 &&
+                       project.slideshow(0) != nullptr && !project.slideshow(0)->music().empty() &&
+                       !session.musicBeingRead();
+    timingButtons_[0]->setEnabled(ready);
+    timingButtons_[1]->setEnabled(ready);
+    timingButtons_[2]->setEnabled(!session.musicBeingRead() &&
+                                  session.hasFineTiming(timedSlideshow()));
 }
 
 MusicPage::~MusicPage()

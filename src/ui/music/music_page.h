@@ -55,6 +55,7 @@ public:
     void selectRow(int row);
     // The six music buttons, in their row's order.
     const std::array<QPushButton*, 6>& musicButtons() const { return musicButtons_; }
+    const std::array<QPushButton*, 3>& timingButtons() const { return timingButtons_; }
     QPushButton* previewButton() const { return previewButton_; }
     QPushButton* stopPreviewButton() const { return stopPreviewButton_; }
 
@@ -66,12 +67,18 @@ private:
     void setPreviewButtonsEnabled(bool enabled);
     void showSelectedCover();
     void layoutColumns();
+    // The slideshow the timing buttons work on (the selected one, else the first) and whether
+    // they can.
+    int timedSlideshow() const;
+    void updateTimingButtons();
 
     std::unique_ptr<MusicPlayer> player_;
     ProjectTree* tree_ = nullptr;
     PreviewWindow* preview_ = nullptr;
     QTreeWidget* list_ = nullptr;
     std::array<QPushButton*, 6> musicButtons_{};
+    // Fit Slideshow to Music, Changes on the Beat, Remove Fine Timing.
+    std::array<QPushButton*, 3> timingButtons_{};
     QPushButton* previewButton_ = nullptr;
     QPushButton* stopPreviewButton_ = nullptr;
     QTimer playWatch_;

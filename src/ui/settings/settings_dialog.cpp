@@ -126,6 +126,10 @@ QWidget* SettingsDialog::buildOptionPage()
 
     loopAudio_ = new QCheckBox(QStringLiteral("Loop audio"), page);
     loopAudio_->setChecked(preferences.loopAudio);
+    evenLoudness_ = new QCheckBox(tr("Even out the loudness of the music"), page);
+    evenLoudness_->setChecked(preferences.evenLoudness);
+    fadeOutMusic_ = new QCheckBox(tr("Fade the music out at the end"), page);
+    fadeOutMusic_->setChecked(preferences.fadeOutMusic);
     randomTransition_ = new QCheckBox(QStringLiteral("Random Transition Effect"), page);
     randomTransition_->setChecked(preferences.randomTransition);
     randomImageEffect_ = new QCheckBox(QStringLiteral("Random Image Effect"), page);
@@ -137,16 +141,18 @@ QWidget* SettingsDialog::buildOptionPage()
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setVerticalSpacing(10);
     grid->addWidget(loopAudio_, 0, 0, 1, 3);
-    grid->addWidget(randomTransition_, 1, 0, 1, 3);
-    grid->addWidget(randomImageEffect_, 2, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Photo Duration:"), page), 3, 0);
-    grid->addWidget(photoDuration_, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Seconds"), page), 3, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Transition Duration:"), page), 4, 0);
-    grid->addWidget(transitionDuration_, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Seconds"), page), 4, 2);
+    grid->addWidget(evenLoudness_, 1, 0, 1, 3);
+    grid->addWidget(fadeOutMusic_, 2, 0, 1, 3);
+    grid->addWidget(randomTransition_, 3, 0, 1, 3);
+    grid->addWidget(randomImageEffect_, 4, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Photo Duration:"), page), 5, 0);
+    grid->addWidget(photoDuration_, 5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Seconds"), page), 5, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Transition Duration:"), page), 6, 0);
+    grid->addWidget(transitionDuration_, 6, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Seconds"), page), 6, 2);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(7, 1);
     return page;
 }
 
@@ -191,6 +197,8 @@ void SettingsDialog::save()
     preferences.randomImageEffect = randomImageEffect_->isChecked();
     preferences.randomTransition = randomTransition_->isChecked();
     preferences.loopAudio = loopAudio_->isChecked();
+    preferences.evenLoudness = evenLoudness_->isChecked();
+    preferences.fadeOutMusic = fadeOutMusic_->isChecked();
 
     PhotoSettings defaults = project.defaults();
     defaults.effect.transition = preferences.randomTransition

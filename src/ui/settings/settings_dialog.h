@@ -59,6 +59,8 @@ private:
     QRadioButton* ratio4x3_ = nullptr;
     QRadioButton* ratio16x9_ = nullptr;
     QCheckBox* loopAudio_ = nullptr;
+    QCheckBox* evenLoudness_ = nullptr;
+    QCheckBox* fadeOutMusic_ = nullptr;
     QCheckBox* randomTransition_ = nullptr;
     QCheckBox* randomImageEffect_ = nullptr;
     QComboBox* photoDuration_ = nullptr;
