@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace pictavo;
@@ -125,7 +126,8 @@ private slots:
                  QString::fromStdString(env_->writable.file("Project_1")));
         QVERIFY(exists(folders.workingFolder));
         QVERIFY(exists(folders.tempFolder));
-        QCOMPARE(window_->windowTitle(), QStringLiteral("Pictavo"));
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Pictavo - Untitled[*]"));
+        QVERIFY(!window_->isWindowModified());
         QCOMPARE(window_->objectName(), QStringLiteral("maindialog"));
         QCOMPARE(window_->currentPage(), 0);
         QCOMPARE(window_->tabs()->count(), 4);
@@ -187,6 +189,35 @@ private slots:
         QCOMPARE(project().slideshowCount(), 1);
         QCOMPARE(QString::fromStdString(project().slideshow(0)->name()), QStringLiteral("Holiday"));
         QCOMPARE(session_->undoStack().count(), 0);
+    }
+
+    // The title names the project file once it is on disk and marks unsaved changes, through a
+    // change, a save, a further change, New and Open.
+    void theTitleNamesTheProjectAndItsUnsavedChanges()
+    {
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            QString title;
+            bool modified;
+        };
+        const std::string saved = env_->writable.file("trip.prg");
+        const std::vector<Step> steps = {
+            {"a change", [this] { addPhoto(); }, QStringLiteral("Pictavo - Untitled[*]"), true},
+            {"save as", [&] { QVERIFY(session_->saveProjectAs(saved)); },
+             QStringLiteral("Pictavo - trip.prg[*]"), false},
+            {"another change", [this] { QCOMPARE(session_->addSlideshow("More"), 0); },
+             QStringLiteral("Pictavo - trip.prg[*]"), true},
+            {"new", [this] { QVERIFY(window_->newProject()); },
+             QStringLiteral("Pictavo - Untitled[*]"), false},
+            {"open", [&] { QVERIFY(session_->openProject(saved)); },
+             QStringLiteral("Pictavo - trip.prg[*]"), false},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            QVERIFY2(window_->windowTitle() == step.title, step.what);
+            QVERIFY2(window_->isWindowModified() == step.modified, step.what);
+        }
     }
 
     void saveOfAnUnmodifiedProjectDoesNothing()

@@ -85,7 +85,7 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
     : QDialog(parent), session_(session), settings_(std::move(settings))
 {
     setObjectName(QStringLiteral("maindialog"));
-    setWindowTitle(QStringLiteral("Pictavo"));
+    refreshTitle();
     setWindowIcon(applicationIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -251,6 +251,19 @@ void MainWindow::connectSession()
     });
     connect(&session_, &ProjectSession::coverChanged, this,
             [this] { postAppMessage(this, kCoverChanged); });
+    connect(&session_, &ProjectSession::projectFileChanged, this, &MainWindow::refreshTitle);
+    connect(&session_, &ProjectSession::modifiedChanged, this, &MainWindow::setWindowModified);
+    setWindowModified(session_.project().modified());
+}
+
+void MainWindow::refreshTitle()
+{
+    // "[*]" is where Qt shows the unsaved-changes marker while the window is modified.
+    const QString name =
+        session_.projectFileOnDisk()
+            ? QFileInfo(QString::fromStdString(session_.project().projectFile())).fileName()
+            : tr("Untitled");
+    setWindowTitle(QStringLiteral("Pictavo - %1[*]").arg(name));
 }
 
 Page* MainWindow::page(int index) const

@@ -96,6 +96,7 @@ private:
     bool closeProgram();
     void tabChanged(int index);
     void refreshSizeBar();
+    void refreshTitle();
     void refreshAllPages();
     void enableCommands(bool enabled, bool withTabs);
     void end();
