@@ -150,6 +150,13 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
     connect(&session, &ProjectSession::projectReset, this, [this] { refillList(); });
     connect(&session, &ProjectSession::slideshowRemoved, this, [this] { refillList(); });
     connect(&session, &ProjectSession::slideshowMoved, this, [this] { refillList(); });
+    connect(&session, &ProjectSession::photosReset, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosAdded, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosRemoved, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosMoved, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosChanged, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::coverChanged, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::projectReset, this, &MusicPage::refreshShownCover);
 
     playWatch_.setInterval(500);
     connect(&playWatch_, &QTimer::timeout, this, [this] {
@@ -186,6 +193,29 @@ void MusicPage::showSelectedCover()
     const int index = tree_->selectedSlideshow();
     if (index >= 0)
         preview_->showSlideshowCover(index);
+}
+
+void MusicPage::refreshShownCover()
+{
+    // Many notifications come with one undo: the still is drawn once after them.
+    if (coverRefreshWaiting_)
+        return;
+    coverRefreshWaiting_ = true;
+    QTimer::singleShot(0, this, [this] {
+        coverRefreshWaiting_ = false;
+        const int shown = preview_->selectedSlideshow();
+        if (shown < 0 || previewRunning || player_->playing())
+            return;
+        preview_->showSlideshowCover(session().project().slideshow(shown) != nullptr ? shown : 0);
+    });
+}
+
+void MusicPage::noteMissingSound()
+{
+    if (player_->available() || missingSoundNoted_)
+        return;
+    missingSoundNoted_ = true;
+    session().showStatus(tr("No sound output was found: the music is not played"));
 }
 
 int MusicPage::selectedRow() const
@@ -301,6 +331,7 @@ void MusicPage::playMusic()
     if (row < 0 || first == nullptr || row >= static_cast<int>(first->music().size()))
         return;
     preview_->stopPreviewAndMusic();
+    noteMissingSound();
     player_->playMusic({first->music()[static_cast<std::size_t>(row)]});
     setPreviewButtonsEnabled(false);
     playWatch_.start();
@@ -314,6 +345,9 @@ void MusicPage::stopMusicPlay()
 
 void MusicPage::previewSlideshow()
 {
+    if (session().project().slideshow(0) != nullptr &&
+        !session().project().slideshow(0)->music().empty())
+        noteMissingSound();
     preview_->previewSelected();
 }
 

@@ -65,6 +65,12 @@ private:
     void setMusicButtonsEnabled(bool enabled);
     void setPreviewButtonsEnabled(bool enabled);
     void showSelectedCover();
+    // The still shows the first photo of its slideshow again after the photos changed (an
+    // undo, a redo, an edit), unless a preview or music plays.
+    void refreshShownCover();
+    // Without a sound output, the first press of a button that plays music says so in the
+    // window's status line.
+    void noteMissingSound();
     void layoutColumns();
 
     std::unique_ptr<MusicPlayer> player_;
@@ -75,6 +81,8 @@ private:
     QPushButton* previewButton_ = nullptr;
     QPushButton* stopPreviewButton_ = nullptr;
     QTimer playWatch_;
+    bool missingSoundNoted_ = false;
+    bool coverRefreshWaiting_ = false;
     int aspect_ = 0;
 };
 
