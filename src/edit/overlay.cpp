@@ -128,13 +128,22 @@ void pasteWhereNotBlack(QImage& image, const QImage& source, QPoint origin, Pixe
     }
 }
 
-void burnText(QImage& image, const Overlay& overlay, float scale)
+// A text laid out as it is burnt: one block, broken into lines only at its line breaks, drawn
+// white on black without smoothing, and where the mask's top-left corner goes in a picture of
+// the given scale. The canvas draws the same block at scale 1, so what the user sees is what
+// is burnt in.
+struct TextBlock {
+    QImage mask;
+    QPoint origin;
+};
+
+TextBlock textBlock(const Overlay& overlay, float scale)
 {
     const int h = fontHeightOf(overlay.font);
     const int cell = static_cast<int>(static_cast<double>(h) * scale);
     const QString text = qText(overlay.text);
     if (cell <= 0 || text.isEmpty())
-        return;
+        return {};
     const QFont font = fontWithCellHeight(overlay.font, cell, false);
     const QFontMetrics metrics(font);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -162,9 +171,35 @@ void burnText(QImage& image, const Overlay& overlay, float scale)
     const double bottom = static_cast<double>(overlay.y + h) * scale;
     const int originX = static_cast<int>(left) - pad;
     const int originY = static_cast<int>(bottom) - cell - pad;
+    return {mask, QPoint(originX, originY)};
+}
+
+QRgb opaqueColour(const Overlay& overlay)
+{
     const QColor colour = colourFromValue(overlay.colour);
-    const QRgb pixel = qRgb(colour.red(), colour.green(), colour.blue());
-    pasteWhereNotBlack(image, mask, {originX, originY}, [pixel](QRgb) { return pixel; });
+    return qRgb(colour.red(), colour.green(), colour.blue());
+}
+
+void burnText(QImage& image, const Overlay& overlay, float scale)
+{
+    const TextBlock block = textBlock(overlay, scale);
+    if (block.mask.isNull())
+        return;
+    const QRgb pixel = opaqueColour(overlay);
+    pasteWhereNotBlack(image, block.mask, block.origin, [pixel](QRgb) { return pixel; });
+}
+
+// The text block of the canvas: the mask's white pixels in the text's colour, the rest clear.
+void drawTextBlock(QPainter& painter, const Overlay& overlay)
+{
+    const TextBlock block = textBlock(overlay, 1.0f);
+    if (block.mask.isNull())
+        return;
+    QImage tinted(block.mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    pasteWhereNotBlack(tinted, block.mask, QPoint(0, 0),
+                       [pixel = opaqueColour(overlay)](QRgb) { return pixel; });
+    painter.drawImage(block.origin, tinted);
 }
 
 void burnDecoration(QImage& image, const Overlay& overlay, float scale)
@@ -262,14 +297,8 @@ void measureText(Overlay& overlay)
 void drawOverlay(QPainter& painter, Overlay& overlay)
 {
     if (overlay.isText()) {
-        const QFont font = qtFont(overlay.font);
-        const QString text = qText(overlay.text);
-        painter.setFont(font);
-        painter.setPen(colourFromValue(overlay.colour));
-        painter.drawText(overlay.rect(),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs,
-                         text);
-        overlay.textWidth = QFontMetrics(font).horizontalAdvance(oneLine(text));
+        measureText(overlay);
+        drawTextBlock(painter, overlay);
     } else if (!overlay.picture.isNull()) {
         if (overlay.shown.isNull()) {
             overlay.shown = overlay.picture.convertToFormat(QImage::Format_ARGB32);

@@ -359,8 +359,15 @@ void PhotoEditorDialog::textTyped()
 
 void PhotoEditorDialog::addText()
 {
-    if (canvas_.overlays().addText() == nullptr)
+    OverlayLayer& layer = canvas_.overlays();
+    if (layer.addText() == nullptr)
         return;
+    // The new text is the one the user goes on with: selected alone, its words in the edit box,
+    // ready to be typed over.
+    layer.selectOnly(int(layer.overlays().size()) - 1);
+    selectionChanged();
+    textEdit_->setFocus(Qt::OtherFocusReason);
+    textEdit_->selectAll();
     edited();
 }
 
