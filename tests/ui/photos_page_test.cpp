@@ -7,14 +7,17 @@
 #include "session/project_session.h"
 #include "support/temp_dir.h"
 #include "ui/main_window/program_start.h"
+#include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
 #include "ui/photos/photos_page.h"
+#include "ui/widgets/hint_balloon.h"
 #include "ui/widgets/project_tree.h"
 #include "ui/widgets/prompt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -22,6 +25,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <functional>
@@ -130,6 +135,53 @@ private slots:
         photos_.reset();
         writable_.reset();
         app_.reset();
+    }
+
+    // The hint points at the first tool button from below, and any click or key ends it.
+    void theFirstUseHintPointsAtTheFirstButtonAndGoesAtTheFirstPress()
+    {
+        const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+            {"a key", [this] { QTest::keyClick(page_->findChild<QTreeWidget*>(), Qt::Key_Down); }},
+            {"a click",
+             [this] { QTest::mouseClick(page_->toolButton("slideshow-delete"), Qt::LeftButton); }},
+        };
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        for (const auto& [what, press] : presses) {
+            page_->showFirstUseHint();
+            auto* hint = qobject_cast<HintBalloon*>(page_->firstUseHint());
+            QVERIFY2(hint != nullptr && hint->isVisible(), what);
+            QToolButton* first = page_->toolButton("slideshow-import-folder");
+            const QRect button(first->mapTo(page_.get(), QPoint(0, 0)), first->size());
+            QVERIFY2(hint->tipPosition().x() > button.left() &&
+                         hint->tipPosition().x() < button.right(),
+                     what);
+            QVERIFY2(std::abs(hint->tipPosition().y() - button.bottom()) <= 1, what);
+            // It covers none of the tool buttons.
+            for (QToolButton* tool : page_->findChildren<QToolButton*>())
+                QVERIFY2(!hint->geometry().intersects(
+                             QRect(tool->mapTo(page_.get(), QPoint(0, 0)), tool->size())),
+                         what);
+            press();
+            QTRY_VERIFY2(page_->firstUseHint() == nullptr, what);
+        }
+    }
+
+    void theFolderDialogStartsWhereTheUserWasLast()
+    {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString fallback = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+        const QString used = QString::fromStdString(photos_->path());
+        const std::pair<QString, QString> cases[] = {
+            {used, used},
+            {used + QStringLiteral("/gone"), fallback},
+            {QString(), fallback},
+        };
+        for (const auto& [last, start] : cases) {
+            ImportFolderDialog dialog(nullptr, last);
+            QCOMPARE(dialog.startFolder(), QDir::cleanPath(start));
+            QTRY_COMPARE(dialog.model().filePath(dialog.tree()->currentIndex()),
+                         QDir::cleanPath(start));
+        }
     }
 
     void importingAFolderTwiceAppendsAPlus()

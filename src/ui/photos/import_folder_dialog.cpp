@@ -3,10 +3,12 @@
 #include <QCollator>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -88,7 +90,18 @@ QStringList CheckableFolderModel::checkedFolders() const
     return folders;
 }
 
-ImportFolderDialog::ImportFolderDialog(QWidget* parent) : QDialog(parent)
+QString ImportFolderDialog::startFolderFor(const QString& lastUsed)
+{
+    if (!lastUsed.isEmpty() && QFileInfo(lastUsed).isDir())
+        return QDir::cleanPath(QFileInfo(lastUsed).absoluteFilePath());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QDir::cleanPath(pictures);
+    return QDir::homePath();
+}
+
+ImportFolderDialog::ImportFolderDialog(QWidget* parent, const QString& startFolder)
+    : QDialog(parent), start_(startFolderFor(startFolder))
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(tr("Import photos from folder"));
@@ -120,7 +133,15 @@ ImportFolderDialog::ImportFolderDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(tree_, 1);
     layout->addLayout(buttons);
     resize(420, 460);
-    reveal(QDir::homePath());
+    // The folders are read in the background: the start folder is shown again as each folder
+    // on the way to it arrives, so the tree opens there and not at the top.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (start_ == loaded ||
+            start_.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded
+                                                                : loaded + QLatin1Char('/')))
+            reveal(start_);
+    });
+    reveal(start_);
 }
 
 void ImportFolderDialog::reveal(const QString& folder)

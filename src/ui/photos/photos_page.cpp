@@ -10,6 +10,7 @@
 #include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
+#include "ui/widgets/hint_balloon.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/project_tree.h"
 #include "ui/widgets/prompt.h"
@@ -66,30 +67,6 @@ QIcon fileTypeIcon(const QString& path)
     return icon;
 }
 
-// The balloon of a new user: a bold text in a framed box beside the button it points at.
-class HintBalloon : public QLabel {
-public:
-    HintBalloon(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        setObjectName(QStringLiteral("HintBalloon"));
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(16);
-        font.setWeight(QFont::Bold);
-        setFont(font);
-        setWordWrap(true);
-        setAlignment(Qt::AlignCenter);
-        // Opaque whatever the skin says about labels.
-        setStyleSheet(QStringLiteral("QLabel#HintBalloon { background: #ffffe1; color: black; "
-                                     "border: 1px solid #8a8a60; border-radius: 6px; "
-                                     "padding: 6px; }"));
-        setMinimumSize(130, 100);
-        setMaximumWidth(180);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { deleteLater(); }
-};
-
 } // namespace
 
 PhotosPage::PhotosPage(ProjectSession& session, QWidget* parent) : Page(session, parent)
@@ -98,8 +75,8 @@ PhotosPage::PhotosPage(ProjectSession& session, QWidget* parent) : Page(session,
     setAcceptDrops(true);
     import_ = new PhotoImport(session, this);
     connect(import_, &PhotoImport::finished, this, &PhotosPage::updateCommands);
-    chooseFolders_ = [](QWidget* parent) {
-        ImportFolderDialog dialog(parent);
+    chooseFolders_ = [](QWidget* parent, const QString& startFolder) {
+        ImportFolderDialog dialog(parent, startFolder);
         return dialog.exec() == QDialog::Accepted ? dialog.checkedFolders() : QStringList();
     };
     buildLayout();
@@ -466,15 +443,7 @@ void PhotosPage::showFirstUseHint()
 {
     if (hint_)
         return;
-    auto* balloon = new HintBalloon(tr("Please add slideshow here!"), this);
-    hint_ = balloon;
-    QToolButton* first = tools_.value(0);
-    balloon->adjustSize();
-    const QPoint centre = first ? first->mapTo(this, first->rect().center()) : QPoint(20, 20);
-    balloon->move(centre + QPoint(0, first ? first->height() / 2 + 4 : 0));
-    balloon->show();
-    balloon->raise();
-    QTimer::singleShot(15000, balloon, &QObject::deleteLater);
+    hint_ = new HintBalloon(tr("Please add slideshow here!"), tools_.value(0), this);
 }
 
 // ---- slideshows ---------------------------------------------------------------------------
@@ -484,7 +453,10 @@ void PhotosPage::importFromFolders()
     hideFirstUseHint();
     if (busy())
         return;
-    importFolders(chooseFolders_(this));
+    const QStringList folders = chooseFolders_(this, lastFolder_);
+    if (!folders.isEmpty())
+        lastFolder_ = folders.back();
+    importFolders(folders);
 }
 
 void PhotosPage::importFolders(const QStringList& folders)
@@ -527,8 +499,9 @@ void PhotosPage::addPhotos()
 {
     if (busy() || session().project().slideshow(session().currentSlideshow()) == nullptr)
         return;
-    const QStringList files = prompt().openFileNames(this, tr("Add Picture"), lastFolder_,
-                                                     QString::fromLatin1(kPictureFilter));
+    const QStringList files = prompt().openFileNames(
+        this, tr("Add Picture"), ImportFolderDialog::startFolderFor(lastFolder_),
+        QString::fromLatin1(kPictureFilter));
     if (files.isEmpty())
         return;
     lastFolder_ = QFileInfo(files.back()).absolutePath();

@@ -77,7 +77,8 @@ public:
 
     // The folder chooser of "Import Images From Folder" (the dialog by default; tests replace
     // it).
-    using FolderChooser = std::function<QStringList(QWidget* parent)>;
+    // Asks for folders, starting in startFolder.
+    using FolderChooser = std::function<QStringList(QWidget* parent, const QString& startFolder)>;
     void setFolderChooser(FolderChooser chooser) { chooseFolders_ = std::move(chooser); }
 
     ViewMode viewMode() const { return viewMode_; }
@@ -88,6 +89,8 @@ public:
     QLabel* totalDurationLabel() const { return duration_; }
     PhotoImport* importer() const { return import_; }
     QToolButton* toolButton(const QString& name) const;
+    // The new user's hint while it shows.
+    QWidget* firstUseHint() const { return hint_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
