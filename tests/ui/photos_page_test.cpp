@@ -184,6 +184,37 @@ private slots:
         }
     }
 
+    // Folders and loose photos from outside: a slideshow per folder named after it, one more for
+    // the loose photos, each with the default music, all as one undo step.
+    void photosFromOutsideBecomeSlideshowsInOneStep()
+    {
+        const QString base = QString::fromStdString(photos_->path());
+        for (const char* folder : {"beach", "hills", "empty"})
+            QVERIFY(QDir().mkpath(base + '/' + folder));
+        QVERIFY(test::writePicture((base + "/beach/a.jpg").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/beach/b.jpg").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/hills/c.png").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/loose1.png").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/loose2.png").toStdString(), QSize(16, 12)));
+        const int stepsBefore = session_->undoStack().count();
+        QVERIFY(page_->importPhotos({base + "/beach", base + "/loose1.png", base + "/empty",
+                                     base + "/hills", base + "/loose2.png"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->importer()->running(), 20000);
+        const Project& project = session_->project();
+        QCOMPARE(project.slideshowCount(), 3);
+        const std::pair<std::string, int> expected[] = {{"beach", 2}, {"hills", 1}, {"", 2}};
+        for (int i = 0; i < 3; ++i) {
+            const Slideshow& show = *project.slideshow(i);
+            if (!expected[i].first.empty())
+                QCOMPARE(show.name(), expected[i].first);
+            QCOMPARE(show.photoCount(), expected[i].second);
+            QVERIFY(!show.music().empty());
+        }
+        QCOMPARE(session_->undoStack().count(), stepsBefore + 1);
+        session_->undo();
+        QCOMPARE(project.slideshowCount(), 0);
+    }
+
     void importingAFolderTwiceAppendsAPlus()
     {
         const QString summer = folder(QStringLiteral("Summer"), {"b.png", "a.jpg"});

@@ -24,11 +24,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -87,6 +90,7 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
     setObjectName(QStringLiteral("maindialog"));
     refreshTitle();
     setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
@@ -524,6 +528,47 @@ bool MainWindow::saveProjectAs()
         return false;
     WaitCursor wait;
     return session_.saveProjectAs(chosen.toStdString());
+}
+
+bool MainWindow::startWithPhotos(const QStringList& paths)
+{
+    setCurrentPage(kPhotosPage);
+    return pages_[kPhotosPage]->importPhotos(paths);
+}
+
+namespace {
+
+// The local folders among the dropped addresses, and whether there was any.
+QStringList droppedFolders(const QMimeData* data)
+{
+    QStringList folders;
+    if (data == nullptr || !data->hasUrls())
+        return folders;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+            folders.append(url.toLocalFile());
+    return folders;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!session_.commandsLocked() && !droppedFolders(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (session_.commandsLocked() || droppedFolders(event->mimeData()).isEmpty())
+        return;
+    // The same as a drop on the Photos page: the folders and the photos beside them.
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    startWithPhotos(paths);
 }
 
 void MainWindow::openHandedOverFile(const QString& path)

@@ -459,6 +459,17 @@ void PhotosPage::importFromFolders()
     importFolders(folders);
 }
 
+bool PhotosPage::importPhotos(const QStringList& paths)
+{
+    if (busy() || paths.isEmpty())
+        return false;
+    hideFirstUseHint();
+    updateCommands();
+    import_->importPhotos(paths);
+    updateCommands();
+    return true;
+}
+
 void PhotosPage::importFolders(const QStringList& folders)
 {
     if (busy() || folders.isEmpty())
@@ -531,8 +542,12 @@ void PhotosPage::dropPaths(const QStringList& paths)
             files.append(info.absoluteFilePath());
     }
     if (!folders.isEmpty()) {
-        importFolders(folders);
-        return; // one run at a time; the files wait for another drop
+        // Folders become slideshows; photos dropped with them make one more.
+        if (files.isEmpty())
+            importFolders(folders);
+        else
+            importPhotos(folders + files);
+        return;
     }
     if (files.isEmpty())
         return;

@@ -40,6 +40,7 @@ public:
     void refreshSlideshowTree() override;
     void showFirstUseHint() override;
     void hideFirstUseHint();
+    bool importPhotos(const QStringList& paths) override;
 
     // The commands of the buttons and menus.
     void importFromFolders();
