@@ -183,12 +183,14 @@ QWidget* PhotoEditorDialog::imagePage()
             &PhotoEditorDialog::removeSelected);
     layout->addLayout(row);
     categories_ = new QListWidget(page);
+    categories_->setAccessibleName(tr("Picture categories"));
     for (const std::string& category : decorationCategories())
         categories_->addItem(tr(category.c_str()));
     categories_->setFixedHeight(categories_->sizeHintForRow(0) * categories_->count() +
                                 2 * categories_->frameWidth() + 2);
     layout->addWidget(categories_);
     pictures_ = new QListWidget(page);
+    pictures_->setAccessibleName(tr("Pictures"));
     pictures_->setViewMode(QListView::IconMode);
     pictures_->setIconSize(QSize(kDecorationThumbnailSide, kDecorationThumbnailSide));
     pictures_->setMovement(QListView::Static);

@@ -88,6 +88,7 @@ StoryboardView::StoryboardView(ProjectSession& session, QWidget* parent, QObject
     : QWidget(parent), session_(session), owner_(owner)
 {
     setObjectName(QStringLiteral("storyboard"));
+    setAccessibleName(tr("Storyboard"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);

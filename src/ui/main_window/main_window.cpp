@@ -76,6 +76,8 @@ QToolButton* squareButton(QWidget* parent, const QString& icon, const QString& t
     button->setIcon(programIcon(icon));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(tip);
+    // The tooltip may grow (the step that Undo undoes); a screen reader says the command.
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
     return button;
@@ -162,7 +164,8 @@ void MainWindow::buildLayout()
     for (QPushButton* button : {projectButton_, helpButton_}) {
         button->setFlat(true);
         button->setMinimumWidth(64);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab like every command, but a click leaves the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
     }
     projectButton_->setMenu(projectMenu_);
     helpButton_->setMenu(helpMenu_);

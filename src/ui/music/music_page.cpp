@@ -58,6 +58,7 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
         auto* disabled = new QToolButton(this);
         disabled->setIcon(programIcon(QString::fromLatin1(icon)));
         disabled->setToolTip(tr("%1 (on the Photos page)").arg(QString::fromLatin1(tip)));
+        disabled->setAccessibleName(disabled->toolTip());
         disabled->setEnabled(false);
         treeButtons->addWidget(disabled);
     }
@@ -120,6 +121,7 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("musicList"));
+    list_->setAccessibleName(tr("Music"));
     list_->setColumnCount(4);
     list_->setHeaderLabels({QStringLiteral("Index"), QStringLiteral("File Name"),
                             QStringLiteral("Track Start"), QStringLiteral("Track Duration")});

@@ -107,6 +107,7 @@ ImportFolderDialog::ImportFolderDialog(QWidget* parent, const QString& startFold
     setWindowTitle(tr("Import photos from folder"));
     model_ = new CheckableFolderModel(this);
     tree_ = new QTreeView(this);
+    tree_->setAccessibleName(tr("Folders"));
     tree_->setModel(model_);
     for (int column = 1; column < model_->columnCount(); ++column)
         tree_->hideColumn(column);

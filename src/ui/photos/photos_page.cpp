@@ -93,6 +93,7 @@ QToolButton* PhotosPage::addTool(const QString& icon, const QString& tip, QWidge
     button->setIcon(programIcon(icon));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     tools_.append(button);
     return button;
@@ -196,6 +197,7 @@ void PhotosPage::buildLayout()
     connect(model_, &PhotoListModel::filesDropped, this, &PhotosPage::dropPaths);
     thumbnails_ = new QListView(this);
     thumbnails_->setObjectName(QStringLiteral("ThumbnailList"));
+    thumbnails_->setAccessibleName(tr("Photos"));
     thumbnails_->setViewMode(QListView::IconMode);
     thumbnails_->setMovement(QListView::Static); // drops go to the model, which moves photos
     thumbnails_->setResizeMode(QListView::Adjust);
@@ -220,6 +222,7 @@ void PhotosPage::buildLayout()
 
     details_ = new QTreeWidget(this);
     details_->setObjectName(QStringLiteral("DetailList"));
+    details_->setAccessibleName(tr("Photos"));
     details_->setRootIsDecorated(false);
     details_->setUniformRowHeights(true);
     details_->setSelectionMode(QAbstractItemView::SingleSelection);
