@@ -137,7 +137,20 @@ struct TextBlock {
     QPoint origin;
 };
 
-TextBlock textBlock(const Overlay& overlay, float scale)
+// The width a text block is centred in its box by, in display pixels: the text's one-line
+// width, or for a text of several lines its widest line.
+int centringWidth(const Overlay& overlay, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return overlay.textWidth;
+    const QFontMetrics metrics(qtFont(overlay.font));
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+TextBlock textBlock(const Overlay& overlay, float scale, QSize picture)
 {
     const int h = fontHeightOf(overlay.font);
     const int cell = static_cast<int>(static_cast<double>(h) * scale);
@@ -165,13 +178,19 @@ TextBlock textBlock(const Overlay& overlay, float scale)
             painter.drawText(pad, pad + int(i) * lineHeight + metrics.ascent(), lines[i]);
     }
     // The block starts centred in the box as the canvas measured it; its first line ends at the
-    // box top plus the font height.
+    // box top plus the font height. A block that would reach past an edge of the picture is
+    // moved back inside it, so no word is lost.
     const double left =
-        (static_cast<double>(overlay.x) + (overlay.cx - overlay.textWidth) / 2) * scale;
+        (static_cast<double>(overlay.x) + (overlay.cx - centringWidth(overlay, text)) / 2) * scale;
     const double bottom = static_cast<double>(overlay.y + h) * scale;
-    const int originX = static_cast<int>(left) - pad;
-    const int originY = static_cast<int>(bottom) - cell - pad;
-    return {mask, QPoint(originX, originY)};
+    int blockLeft = static_cast<int>(left);
+    int blockTop = static_cast<int>(bottom) - cell;
+    const int blockHeight = int(lines.size()) * lineHeight;
+    if (picture.width() >= blockWidth)
+        blockLeft = std::clamp(blockLeft, 0, picture.width() - blockWidth);
+    if (picture.height() >= blockHeight)
+        blockTop = std::clamp(blockTop, 0, picture.height() - blockHeight);
+    return {mask, QPoint(blockLeft - pad, blockTop - pad)};
 }
 
 QRgb opaqueColour(const Overlay& overlay)
@@ -182,7 +201,7 @@ QRgb opaqueColour(const Overlay& overlay)
 
 void burnText(QImage& image, const Overlay& overlay, float scale)
 {
-    const TextBlock block = textBlock(overlay, scale);
+    const TextBlock block = textBlock(overlay, scale, image.size());
     if (block.mask.isNull())
         return;
     const QRgb pixel = opaqueColour(overlay);
@@ -192,7 +211,9 @@ void burnText(QImage& image, const Overlay& overlay, float scale)
 // The text block of the canvas: the mask's white pixels in the text's colour, the rest clear.
 void drawTextBlock(QPainter& painter, const Overlay& overlay)
 {
-    const TextBlock block = textBlock(overlay, 1.0f);
+    const QPaintDevice* device = painter.device();
+    const QSize picture = device != nullptr ? QSize(device->width(), device->height()) : QSize();
+    const TextBlock block = textBlock(overlay, 1.0f, picture);
     if (block.mask.isNull())
         return;
     QImage tinted(block.mask.size(), QImage::Format_ARGB32_Premultiplied);

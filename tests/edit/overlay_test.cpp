@@ -349,6 +349,8 @@ TEST(OverlayTest, TheCanvasShowsExactlyTheTextThatIsBurntIn)
         {"longer than its box", "A birthday by the sea, long ago and far away", 1},
         {"two lines", "First line\nand a second, longer line", 2},
         {"short", "Hi", 1},
+        {"two lines at the left edge", "A long summer by the sea\nwith everyone we love", 2},
+        {"one long line at the left edge", "A long summer by the sea with everyone we love", 1},
     };
     for (const Case& c : cases) {
         OverlayLayer layer;
@@ -356,9 +358,11 @@ TEST(OverlayTest, TheCanvasShowsExactlyTheTextThatIsBurntIn)
         layer.setColour(kRed);
         Overlay* added = layer.addText();
         ASSERT_NE(added, nullptr) << c.name;
+        const bool atTheEdge = std::string(c.name).find("edge") != std::string::npos;
         if (*c.text != '\0') {
             added->text = c.text;
-            added->x = 250; // room on both sides for the centred block
+            if (!atTheEdge)
+                added->x = 250; // room on both sides for the centred block
         }
         added->colour = kRed;
         added->selected = false;
@@ -376,8 +380,14 @@ TEST(OverlayTest, TheCanvasShowsExactlyTheTextThatIsBurntIn)
         EXPECT_EQ(inkBands(canvas, qRgb(255, 0, 0)), c.lines) << c.name;
         // Pixel for pixel the same: same words, same lines, same place, nothing cut off.
         EXPECT_EQ(canvas, burnt) << c.name;
-        // Every word shows: the ink is as wide as the text set on its lines.
-        EXPECT_GE(shown.width(), text.textWidth / c.lines - 4) << c.name;
+        // Every word shows: the ink is as wide as the widest line, and inside the picture.
+        const QFontMetrics metrics(qtFont(text.font));
+        int widest = 0;
+        for (const QString& line : QString::fromStdString(text.text).split('\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        EXPECT_GE(shown.width(), widest - 4) << c.name;
+        if (atTheEdge)
+            EXPECT_LE(shown.left(), 2) << c.name; // moved in from the edge, not cut at it
 
         // Burnt at twice the size, the text keeps its lines and its place.
         QImage larger = filled(1280, 960, Qt::black);

@@ -73,6 +73,12 @@ QWidget* photosPage(MainWindow& window, PhotosPage::ViewMode mode)
     return &window;
 }
 
+EffectsPage* effectsPage(MainWindow& window)
+{
+    window.setCurrentPage(kEffectsPage);
+    return dynamic_cast<EffectsPage*>(window.page(kEffectsPage));
+}
+
 CreateVideoPage* createVideoPage(MainWindow& window)
 {
     window.setCurrentPage(kCreateVideoPage);
@@ -141,14 +147,23 @@ std::vector<ScreenshotEntry> screenshotDialogs()
          }},
         {QStringLiteral("effects-preview.png"),
          [](MainWindow& window) -> QWidget* {
-             auto* page = dynamic_cast<EffectsPage*>(window.page(kEffectsPage));
+             EffectsPage* page = effectsPage(window);
              if (page == nullptr)
                  return nullptr;
-             window.setCurrentPage(kEffectsPage);
              page->storyboard()->selectPhotos({1});
              // Picking a transition previews it; about a second later it is half way.
              page->transitionList()->setCurrentRow(pickPositionOfTransition(kTransitionClock));
              settle(700);
+             return &window;
+         }},
+        // Every photo selected: portrait photos on the selection colour, with their times.
+        {QStringLiteral("effects-storyboard-selected.png"),
+         [](MainWindow& window) -> QWidget* {
+             EffectsPage* page = effectsPage(window);
+             if (page == nullptr)
+                 return nullptr;
+             page->storyboard()->selectAll();
+             settle(1200);
              return &window;
          }},
         {QStringLiteral("photos-thumbnails.png"),
@@ -214,6 +229,17 @@ std::vector<ScreenshotEntry> screenshotDialogs()
                  [](QWidget*, const QColor&) { return std::optional<QColor>(QColor(Qt::yellow)); });
              dialog->chooseColour();
              dialog->textEdit()->setPlainText(QStringLiteral("Summer 2026"));
+             return dialog;
+         }},
+        // A new text given a long sentence on two lines, in the box a new text gets.
+        {QStringLiteral("editor-long-text.png"),
+         [](MainWindow& window) -> QWidget* {
+             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+             dialog->waitUntilOpened();
+             dialog->pages()->setCurrentIndex(1);
+             dialog->addText();
+             dialog->textEdit()->setPlainText(
+                 QStringLiteral("A long summer by the sea\nwith everyone we love"));
              return dialog;
          }},
         {QStringLiteral("editor-image.png"),

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -145,6 +146,13 @@ ImportFolderDialog::ImportFolderDialog(QWidget* parent, const QString& startFold
     reveal(start_);
 }
 
+void ImportFolderDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Scrolling needs the tree's final size: the start folder is shown again once laid out.
+    QTimer::singleShot(0, this, [this] { reveal(start_); });
+}
+
 void ImportFolderDialog::reveal(const QString& folder)
 {
     QModelIndex at = model_->index(folder);
@@ -153,7 +161,7 @@ void ImportFolderDialog::reveal(const QString& folder)
     tree_->setCurrentIndex(at);
     for (QModelIndex up = at; up.isValid(); up = up.parent())
         tree_->expand(up);
-    tree_->scrollTo(at);
+    tree_->scrollTo(at, QAbstractItemView::PositionAtCenter);
 }
 
 } // namespace pictavo

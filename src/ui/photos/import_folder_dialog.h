@@ -47,6 +47,9 @@ public:
     void reveal(const QString& folder);
     QStringList checkedFolders() const { return model_->checkedFolders(); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CheckableFolderModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;

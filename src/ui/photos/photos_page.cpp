@@ -388,13 +388,14 @@ void PhotosPage::refreshDetails()
         rows.append(row);
     }
     details_->addTopLevelItems(rows);
-    // As wide as the cells and the titles, which the skin draws bold with padding.
+    // As wide as the cells and the titles, which the skin draws bold with 8 pixels of padding
+    // on each side, and no wider, so that more of the columns show at the window's first size.
     QFont bold = details_->header()->font();
     bold.setBold(true);
     const QFontMetrics titles(bold);
     for (int column = 0; column < 6; ++column) {
         details_->resizeColumnToContents(column);
-        const int title = titles.horizontalAdvance(details_->headerItem()->text(column)) + 48;
+        const int title = titles.horizontalAdvance(details_->headerItem()->text(column)) + 30;
         details_->setColumnWidth(column, std::max(details_->columnWidth(column), title));
     }
 }
