@@ -73,6 +73,16 @@ QWidget* photosPage(MainWindow& window, PhotosPage::ViewMode mode)
     return &window;
 }
 
+// The photo editor on its AddText page with a text just added.
+PhotoEditorDialog* editorWithNewText(MainWindow& window)
+{
+    auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+    dialog->waitUntilOpened();
+    dialog->pages()->setCurrentIndex(1);
+    dialog->addText();
+    return dialog;
+}
+
 EffectsPage* effectsPage(MainWindow& window)
 {
     window.setCurrentPage(kEffectsPage);
@@ -213,10 +223,7 @@ std::vector<ScreenshotEntry> screenshotDialogs()
          [](MainWindow& window) { return transitionDialog(window, kTransitionWipe); }},
         {QStringLiteral("editor-text.png"),
          [](MainWindow& window) -> QWidget* {
-             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
-             dialog->waitUntilOpened();
-             dialog->pages()->setCurrentIndex(1);
-             dialog->addText();
+             PhotoEditorDialog* dialog = editorWithNewText(window);
              OverlayLayer& overlays = dialog->canvas().overlays();
              overlays.selectOnly(0);
              Overlay& text = overlays.overlays()[0];
@@ -234,10 +241,7 @@ std::vector<ScreenshotEntry> screenshotDialogs()
         // A new text given a long sentence on two lines, in the box a new text gets.
         {QStringLiteral("editor-long-text.png"),
          [](MainWindow& window) -> QWidget* {
-             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
-             dialog->waitUntilOpened();
-             dialog->pages()->setCurrentIndex(1);
-             dialog->addText();
+             PhotoEditorDialog* dialog = editorWithNewText(window);
              dialog->textEdit()->setPlainText(
                  QStringLiteral("A long summer by the sea\nwith everyone we love"));
              return dialog;
