@@ -56,10 +56,12 @@ struct CommandLine {
         screenshotSuffix.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(screenshots);
         parser.addOption(screenshotSuffix);
-        parser.addPositionalArgument(QStringLiteral("project"),
-                                     QStringLiteral("A project file (.prg) to open at start; a "
-                                                    "program already running opens it."),
-                                     QStringLiteral("[project]"));
+        parser.addPositionalArgument(
+            QStringLiteral("project"),
+            QStringLiteral("A project file (.prg) to open at start; a program already running "
+                           "opens it. Or photos and folders: a new project takes each folder as "
+                           "a slideshow named after it and the photos as one more slideshow."),
+            QStringLiteral("[project | photo or folder...]"));
     }
 };
 
@@ -96,14 +98,14 @@ int main(int argc, char* argv[])
         std::printf("Pictavo %s\n", qPrintable(UserSettings::read().version));
         return 0;
     }
-    const QStringList arguments = command.parser.positionalArguments();
     const bool touring = command.parser.isSet(command.screenshots);
-    if (arguments.size() > 1) {
-        std::fprintf(stderr, "pictavo: give at most one project file\n");
+    const StartRequest start = readStartArguments(command.parser.positionalArguments());
+    if (!start.error.isEmpty()) {
+        std::fprintf(stderr, "pictavo: %s\n", qPrintable(start.error));
         return 1;
     }
-    const QString file =
-        arguments.isEmpty() ? QString() : QFileInfo(arguments.front()).absoluteFilePath();
+    const QString file = start.projectFile;
+    const QStringList photos = start.photos;
 
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(UserSettings::read().version);
@@ -118,6 +120,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (!instance.acquired() && !touring) {
+        if (!photos.isEmpty()) {
+            std::fprintf(stderr, "pictavo: Pictavo is running already: drop the photos and "
+                                 "folders on its window\n");
+            instance.handOver(QString());
+            return 1;
+        }
         if (!instance.handOver(file) && !file.isEmpty())
             std::fprintf(stderr, "pictavo: the running Pictavo could not be reached to open %s\n",
                          qPrintable(file));
@@ -159,10 +167,12 @@ int main(int argc, char* argv[])
         const std::string recovery = recoveryFolder();
         Autosave autosave(session, recovery);
         window.show();
-        QTimer::singleShot(0, &window, [&window, recovery, file] {
-            window.offerRecovery(recovery);
+        QTimer::singleShot(0, &window, [&window, recovery, file, photos] {
+            const bool restored = window.offerRecovery(recovery);
             if (!file.isEmpty())
                 window.openProjectFile(file);
+            else if (!photos.isEmpty() && (!restored || window.newProject()))
+                window.startWithPhotos(photos);
         });
         result = application.exec();
         if (window.ended())

@@ -128,13 +128,35 @@ void pasteWhereNotBlack(QImage& image, const QImage& source, QPoint origin, Pixe
     }
 }
 
-void burnText(QImage& image, const Overlay& overlay, float scale)
+// A text laid out as it is burnt: one block, broken into lines only at its line breaks, drawn
+// white on black without smoothing, and where the mask's top-left corner goes in a picture of
+// the given scale. The canvas draws the same block at scale 1, so what the user sees is what
+// is burnt in.
+struct TextBlock {
+    QImage mask;
+    QPoint origin;
+};
+
+// The width a text block is centred in its box by, in display pixels: the text's one-line
+// width, or for a text of several lines its widest line.
+int centringWidth(const Overlay& overlay, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return overlay.textWidth;
+    const QFontMetrics metrics(qtFont(overlay.font));
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+TextBlock textBlock(const Overlay& overlay, float scale, QSize picture)
 {
     const int h = fontHeightOf(overlay.font);
     const int cell = static_cast<int>(static_cast<double>(h) * scale);
     const QString text = qText(overlay.text);
     if (cell <= 0 || text.isEmpty())
-        return;
+        return {};
     const QFont font = fontWithCellHeight(overlay.font, cell, false);
     const QFontMetrics metrics(font);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -156,15 +178,49 @@ void burnText(QImage& image, const Overlay& overlay, float scale)
             painter.drawText(pad, pad + int(i) * lineHeight + metrics.ascent(), lines[i]);
     }
     // The block starts centred in the box as the canvas measured it; its first line ends at the
-    // box top plus the font height.
+    // box top plus the font height. A block that would reach past an edge of the picture is
+    // moved back inside it, so no word is lost.
     const double left =
-        (static_cast<double>(overlay.x) + (overlay.cx - overlay.textWidth) / 2) * scale;
+        (static_cast<double>(overlay.x) + (overlay.cx - centringWidth(overlay, text)) / 2) * scale;
     const double bottom = static_cast<double>(overlay.y + h) * scale;
-    const int originX = static_cast<int>(left) - pad;
-    const int originY = static_cast<int>(bottom) - cell - pad;
+    int blockLeft = static_cast<int>(left);
+    int blockTop = static_cast<int>(bottom) - cell;
+    const int blockHeight = int(lines.size()) * lineHeight;
+    if (picture.width() >= blockWidth)
+        blockLeft = std::clamp(blockLeft, 0, picture.width() - blockWidth);
+    if (picture.height() >= blockHeight)
+        blockTop = std::clamp(blockTop, 0, picture.height() - blockHeight);
+    return {mask, QPoint(blockLeft - pad, blockTop - pad)};
+}
+
+QRgb opaqueColour(const Overlay& overlay)
+{
     const QColor colour = colourFromValue(overlay.colour);
-    const QRgb pixel = qRgb(colour.red(), colour.green(), colour.blue());
-    pasteWhereNotBlack(image, mask, {originX, originY}, [pixel](QRgb) { return pixel; });
+    return qRgb(colour.red(), colour.green(), colour.blue());
+}
+
+void burnText(QImage& image, const Overlay& overlay, float scale)
+{
+    const TextBlock block = textBlock(overlay, scale, image.size());
+    if (block.mask.isNull())
+        return;
+    const QRgb pixel = opaqueColour(overlay);
+    pasteWhereNotBlack(image, block.mask, block.origin, [pixel](QRgb) { return pixel; });
+}
+
+// The text block of the canvas: the mask's white pixels in the text's colour, the rest clear.
+void drawTextBlock(QPainter& painter, const Overlay& overlay)
+{
+    const QPaintDevice* device = painter.device();
+    const QSize picture = device != nullptr ? QSize(device->width(), device->height()) : QSize();
+    const TextBlock block = textBlock(overlay, 1.0f, picture);
+    if (block.mask.isNull())
+        return;
+    QImage tinted(block.mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    pasteWhereNotBlack(tinted, block.mask, QPoint(0, 0),
+                       [pixel = opaqueColour(overlay)](QRgb) { return pixel; });
+    painter.drawImage(block.origin, tinted);
 }
 
 void burnDecoration(QImage& image, const Overlay& overlay, float scale)
@@ -262,14 +318,8 @@ void measureText(Overlay& overlay)
 void drawOverlay(QPainter& painter, Overlay& overlay)
 {
     if (overlay.isText()) {
-        const QFont font = qtFont(overlay.font);
-        const QString text = qText(overlay.text);
-        painter.setFont(font);
-        painter.setPen(colourFromValue(overlay.colour));
-        painter.drawText(overlay.rect(),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs,
-                         text);
-        overlay.textWidth = QFontMetrics(font).horizontalAdvance(oneLine(text));
+        measureText(overlay);
+        drawTextBlock(painter, overlay);
     } else if (!overlay.picture.isNull()) {
         if (overlay.shown.isNull()) {
             overlay.shown = overlay.picture.convertToFormat(QImage::Format_ARGB32);

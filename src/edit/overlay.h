@@ -67,8 +67,9 @@ FontDescription chosenFont(const QFont& chosen, const FontDescription& before);
 // Measures a text's one-line width in its font at display size (nothing for decorations).
 void measureText(Overlay& overlay);
 
-// Draws the overlay on the canvas (a text word-wrapped and centred in its box, a decoration
-// stretched into it without its black pixels) and remeasures a text's one-line width. Selected
+// Draws the overlay on the canvas (a text exactly as burnOverlay burns it at scale 1: the same
+// lines at the same place, never cut at its box; a decoration stretched into its box without
+// its black pixels) and remeasures a text's one-line width first. Selected
 // overlays get a dotted frame and eight handles drawn by inverting the pixels.
 void drawOverlay(QPainter& painter, Overlay& overlay);
 

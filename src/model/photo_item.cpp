@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,9 @@ namespace {
 
 // Fits pixels showing a picture of size `full` (the pixels may be a reduced decode of it) whole
 // into the box, centred on white.
+// The text key under which a letter-boxed image keeps where its picture lies.
+constexpr QLatin1String kPicturePartKey("pictavo.picturePart");
+
 QImage letterBoxed(const QImage& pixels, QSize full, QSize box)
 {
     const double widthRatio = static_cast<double>(box.width()) / full.width();
@@ -102,6 +106,9 @@ QImage letterBoxed(const QImage& pixels, QSize full, QSize box)
     QPainter painter(&picture);
     painter.drawImage(x, y, scaled);
     painter.end();
+    picture.setText(
+        kPicturePartKey,
+        QStringLiteral("%1,%2,%3,%4").arg(x).arg(y).arg(scaled.width()).arg(scaled.height()));
     return picture;
 }
 
@@ -132,6 +139,17 @@ QImage letterBoxedPicture(const QImage& picture, QSize box)
     if (box.isEmpty() || picture.isNull())
         return QImage();
     return letterBoxed(picture, picture.size(), box);
+}
+
+QRect letterBoxedPart(const QImage& letterBoxed)
+{
+    const QRect whole = letterBoxed.rect();
+    const QStringList numbers = letterBoxed.text(kPicturePartKey).split(QLatin1Char(','));
+    if (numbers.size() != 4)
+        return whole;
+    const QRect part(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(),
+                     numbers[3].toInt());
+    return part.isEmpty() ? whole : part & whole;
 }
 
 bool PhotoItem::create(const std::string& path)

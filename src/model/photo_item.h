@@ -5,6 +5,7 @@
 #include "model/photo_settings.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <cstdint>
@@ -33,6 +34,9 @@ std::string fileSizeText(std::uint64_t fileSize);
 QImage letterBoxedPicture(const std::string& path, QSize box, std::string* error = nullptr);
 // The same for a picture already in memory.
 QImage letterBoxedPicture(const QImage& picture, QSize box);
+// Where the picture itself lies inside a letter-boxed image, without the white bars (the whole
+// image for any other image).
+QRect letterBoxedPart(const QImage& letterBoxed);
 
 // Whether the working picture's extension names a format a turned copy can be written in.
 bool canTurnPicture(const std::string& path);

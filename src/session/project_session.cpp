@@ -125,8 +125,10 @@ void ProjectSession::resetStack()
     lastModified_ = project_.modified();
     lastSizeMB_ = project_.estimatedSizeMB();
     lastCurrent_ = project_.currentSlideshow();
+    projectFileOnDisk_ = QFileInfo::exists(QString::fromStdString(project_.projectFile()));
     emit projectReset();
     emit modifiedChanged(lastModified_);
+    emit projectFileChanged();
     emit sizeEstimateChanged(lastSizeMB_);
 }
 
@@ -216,6 +218,11 @@ bool ProjectSession::saveProject(bool showMessage)
     if (saved)
         undoStack_.setClean();
     afterChange();
+    const bool onDisk = QFileInfo::exists(QString::fromStdString(project_.projectFile()));
+    if (onDisk != projectFileOnDisk_ || saved) {
+        projectFileOnDisk_ = onDisk;
+        emit projectFileChanged();
+    }
     return saved;
 }
 

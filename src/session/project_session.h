@@ -79,6 +79,9 @@ public:
     bool saveProject(bool showMessage);
     bool saveProjectAs(const std::string& chosenName);
     const std::string& lastSaveError() const { return saveError_; }
+    // Whether the project file has been written or was opened (false for a new project until
+    // its first save); projectFileChanged tells when this or the file's name changes.
+    bool projectFileOnDisk() const { return projectFileOnDisk_; }
 
     // Undo and redo of the user's commands. Turns still running are cancelled first (what they
     // wrote is removed), so the step undone is the one the user sees on the stack. Nothing
@@ -88,6 +91,8 @@ public:
     // While a make-video job runs the window is locked, and undo and redo with it.
     void setCommandsLocked(bool locked);
     bool commandsLocked() const { return commandsLocked_; }
+    // A short note for the window's status line (statusMessage).
+    void showStatus(const QString& text) { emit statusMessage(text); }
 
     int currentSlideshow() const { return project_.currentSlideshow(); }
     void setCurrentSlideshow(int index);
@@ -219,6 +224,7 @@ signals:
     void musicChanged(int slideshow);
     void sizeEstimateChanged(float megabytes);
     void modifiedChanged(bool modified);
+    void projectFileChanged();
     // A rotation ended: how many photos were turned and how many could not be.
     void photosTurned(int slideshow, int turned, int failed);
     // The photos whose turn started or ended (their rows show or stop showing it).
@@ -276,6 +282,7 @@ private:
     QUndoStack undoStack_;
     ThumbnailService thumbnails_;
     bool lastModified_ = false;
+    bool projectFileOnDisk_ = false;
     float lastSizeMB_ = -1.0f;
     int lastCurrent_ = -1;
     // Covers waiting for the thumbnail service, by the working copy they are made from.

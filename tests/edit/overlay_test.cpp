@@ -321,6 +321,86 @@ TEST(OverlayTest, TextIsBurntAtTheCanvasScale)
     EXPECT_EQ(boxOf(image, qRgb(255, 255, 255)).size(), image.size());
 }
 
+// The rows of an image that hold the colour, grouped into bands of touching rows: one per line.
+int inkBands(const QImage& image, QRgb colour)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+TEST(OverlayTest, TheCanvasShowsExactlyTheTextThatIsBurntIn)
+{
+    struct Case {
+        const char* name;
+        const char* text; // empty: the new text as "Add" makes it
+        int lines;
+    };
+    const Case cases[] = {
+        {"new text", "", 1},
+        {"longer than its box", "A birthday by the sea, long ago and far away", 1},
+        {"two lines", "First line\nand a second, longer line", 2},
+        {"short", "Hi", 1},
+        {"two lines at the left edge", "A long summer by the sea\nwith everyone we love", 2},
+        {"one long line at the left edge", "A long summer by the sea with everyone we love", 1},
+    };
+    for (const Case& c : cases) {
+        OverlayLayer layer;
+        layer.setDisplaySize(640, 480);
+        layer.setColour(kRed);
+        Overlay* added = layer.addText();
+        ASSERT_NE(added, nullptr) << c.name;
+        const bool atTheEdge = std::string(c.name).find("edge") != std::string::npos;
+        if (*c.text != '\0') {
+            added->text = c.text;
+            if (!atTheEdge)
+                added->x = 250; // room on both sides for the centred block
+        }
+        added->colour = kRed;
+        added->selected = false;
+        Overlay text = *added;
+
+        QImage canvas = filled(640, 480, Qt::black);
+        {
+            QPainter painter(&canvas);
+            drawOverlay(painter, text);
+        }
+        QImage burnt = filled(640, 480, Qt::black);
+        burnOverlay(burnt, text, 1.0f);
+        const QRect shown = boxOf(canvas, qRgb(255, 0, 0));
+        ASSERT_FALSE(shown.isNull()) << c.name;
+        EXPECT_EQ(inkBands(canvas, qRgb(255, 0, 0)), c.lines) << c.name;
+        // Pixel for pixel the same: same words, same lines, same place, nothing cut off.
+        EXPECT_EQ(canvas, burnt) << c.name;
+        // Every word shows: the ink is as wide as the widest line, and inside the picture.
+        const QFontMetrics metrics(qtFont(text.font));
+        int widest = 0;
+        for (const QString& line : QString::fromStdString(text.text).split('\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        EXPECT_GE(shown.width(), widest - 4) << c.name;
+        if (atTheEdge)
+            EXPECT_LE(shown.left(), 2) << c.name; // moved in from the edge, not cut at it
+
+        // Burnt at twice the size, the text keeps its lines and its place.
+        QImage larger = filled(1280, 960, Qt::black);
+        burnOverlay(larger, text, 2.0f);
+        const QRect big = boxOf(larger, qRgb(255, 0, 0));
+        EXPECT_EQ(inkBands(larger, qRgb(255, 0, 0)), c.lines) << c.name;
+        EXPECT_NEAR(big.left(), 2 * shown.left(), 4) << c.name;
+        EXPECT_NEAR(big.top(), 2 * shown.top(), 4) << c.name;
+        // The larger font is chosen by its cell height, so its width may differ a little.
+        EXPECT_NEAR(big.width(), 2 * shown.width(), shown.width() / 10) << c.name;
+    }
+}
+
 TEST(OverlayTest, TextsAreBurntInTheirOwnColours)
 {
     struct Case {

@@ -125,6 +125,56 @@ private slots:
                  QStringLiteral("No select Transtion Effect in list!"));
     }
 
+    // OK in a template's settings dialog plays the preview again with what the dialog kept;
+    // Cancel leaves the preview as it was.
+    void okInTheSettingsDialogPlaysThePreviewAgain()
+    {
+        for (const bool ok : {true, false}) {
+            page_->transitionList()->setCurrentRow(3);
+            stopPreview();
+            QTRY_VERIFY(!previewRunning);
+            int shownFirst = -1;
+            installTransitionEditor([&](TransitionSettings& value) {
+                if (!ok)
+                    return false;
+                shownFirst = value.first() == 1 ? 2 : 1;
+                value.setParameters(shownFirst, value.second());
+                return true;
+            });
+            page_->customizeTransition();
+            installTransitionEditor({});
+            if (ok) {
+                QVERIFY(previewRunning);
+                QCOMPARE(page_->request().transition->first(), shownFirst);
+            }
+            stopPreview();
+            QTRY_VERIFY(!previewRunning);
+        }
+    }
+
+    // The storyboard's Preview plays the photo's own transition, from the photo before it.
+    void aPhotosPreviewPlaysItsOwnTransition()
+    {
+        const TransitionSettings* wipe = session_->project().transitionStore().templateAt(5);
+        session_->setTransition(0, {1}, *wipe);
+        emit page_->storyboard()->previewRequested(1);
+        QVERIFY(previewRunning);
+        const TransitionPreviewRequest& request = page_->request();
+        QCOMPARE(request.firstImagePath, show().photo(0)->workingPath);
+        QCOMPARE(request.secondImagePath, show().photo(1)->workingPath);
+        QVERIFY(*request.transition == *show().photo(1)->settings.effect.transition);
+        QCOMPARE(request.transitionSeconds, show().photo(1)->settings.effect.transitionSeconds);
+        // The photo may change while its preview plays: the preview has its own copy.
+        QVERIFY(request.transition != show().photo(1)->settings.effect.transition.get());
+        stopPreview();
+        QTRY_VERIFY(!previewRunning);
+        // A pick in the list previews on the sample pictures again.
+        page_->transitionList()->setCurrentRow(2);
+        QVERIFY(request.firstImagePath != show().photo(0)->workingPath);
+        stopPreview();
+        QTRY_VERIFY(!previewRunning);
+    }
+
     void previewingRandomShowsAConcreteTemplate()
     {
         page_->transitionList()->setCurrentRow(0);

@@ -20,7 +20,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -28,8 +31,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace pictavo;
@@ -53,6 +58,11 @@ public:
     void refreshSlideshowTree() override { calls << QStringLiteral("tree"); }
     void refreshSlideshowLists() override { calls << QStringLiteral("lists"); }
     void showFirstUseHint() override { calls << QStringLiteral("hint"); }
+    bool importPhotos(const QStringList& paths) override
+    {
+        calls << QStringLiteral("import:") + paths.join(QLatin1Char('|'));
+        return true;
+    }
     QStringList calls;
 };
 
@@ -125,7 +135,8 @@ private slots:
                  QString::fromStdString(env_->writable.file("Project_1")));
         QVERIFY(exists(folders.workingFolder));
         QVERIFY(exists(folders.tempFolder));
-        QCOMPARE(window_->windowTitle(), QStringLiteral("Pictavo"));
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Pictavo - Untitled[*]"));
+        QVERIFY(!window_->isWindowModified());
         QCOMPARE(window_->objectName(), QStringLiteral("maindialog"));
         QCOMPARE(window_->currentPage(), 0);
         QCOMPARE(window_->tabs()->count(), 4);
@@ -187,6 +198,113 @@ private slots:
         QCOMPARE(project().slideshowCount(), 1);
         QCOMPARE(QString::fromStdString(project().slideshow(0)->name()), QStringLiteral("Holiday"));
         QCOMPARE(session_->undoStack().count(), 0);
+    }
+
+    // The title names the project file once it is on disk and marks unsaved changes, through a
+    // change, a save, a further change, New and Open.
+    void theTitleNamesTheProjectAndItsUnsavedChanges()
+    {
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            QString title;
+            bool modified;
+        };
+        const std::string saved = env_->writable.file("trip.prg");
+        const std::vector<Step> steps = {
+            {"a change", [this] { addPhoto(); }, QStringLiteral("Pictavo - Untitled[*]"), true},
+            {"save as", [&] { QVERIFY(session_->saveProjectAs(saved)); },
+             QStringLiteral("Pictavo - trip.prg[*]"), false},
+            {"another change", [this] { QCOMPARE(session_->addSlideshow("More"), 0); },
+             QStringLiteral("Pictavo - trip.prg[*]"), true},
+            {"new", [this] { QVERIFY(window_->newProject()); },
+             QStringLiteral("Pictavo - Untitled[*]"), false},
+            {"open", [&] { QVERIFY(session_->openProject(saved)); },
+             QStringLiteral("Pictavo - trip.prg[*]"), false},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            QVERIFY2(window_->windowTitle() == step.title, step.what);
+            QVERIFY2(window_->isWindowModified() == step.modified, step.what);
+        }
+    }
+
+    void theCommandLineNamesAProjectOrPhotos()
+    {
+        const QString folder = QString::fromStdString(env_->app.path()) + QStringLiteral("/trip");
+        QVERIFY(QDir().mkpath(folder));
+        const QString photo = QString::fromStdString(env_->app.file("photo.png"));
+        QVERIFY(test::writePicture(photo.toStdString(), QSize(8, 6)));
+        const QString project = QString::fromStdString(env_->app.file("show.prg"));
+        QVERIFY(test::writeFile(project.toStdString(), "x"));
+        const QString missing = folder + QStringLiteral("/nothing.jpg");
+        struct Case {
+            const char* name;
+            QStringList arguments;
+            QString projectFile;
+            QStringList photos;
+            bool error;
+        };
+        const Case cases[] = {
+            {"nothing", {}, QString(), {}, false},
+            {"a project", {project}, project, {}, false},
+            {"a project not there",
+             {folder + QStringLiteral("/gone.prg")},
+             folder + QStringLiteral("/gone.prg"),
+             {},
+             false},
+            {"photos and folders", {folder, photo}, QString(), {folder, photo}, false},
+            {"two projects", {project, project}, QString(), {}, true},
+            {"a project with photos", {project, photo}, QString(), {}, true},
+            {"a photo not there", {photo, missing}, QString(), {}, true},
+        };
+        for (const Case& c : cases) {
+            const StartRequest request = readStartArguments(c.arguments);
+            QVERIFY2(request.projectFile == c.projectFile, c.name);
+            QVERIFY2(request.photos == c.photos, c.name);
+            QVERIFY2(request.error.isEmpty() != c.error, c.name);
+        }
+    }
+
+    // The command line's photos and a folder dropped on any page go to the Photos page.
+    void photosFromOutsideGoToThePhotosPage()
+    {
+        const QString folder = QString::fromStdString(env_->app.path()) + QStringLiteral("/trip");
+        QVERIFY(QDir().mkpath(folder));
+        const QString photo = QString::fromStdString(env_->app.file("photo.png"));
+        QVERIFY(test::writePicture(photo.toStdString(), QSize(8, 6)));
+        window_->setCurrentPage(kMusicPage);
+        QVERIFY(window_->startWithPhotos({folder, photo}));
+        QCOMPARE(window_->currentPage(), int(kPhotosPage));
+        QVERIFY(pages_[kPhotosPage]->calls.contains("import:" + folder + "|" + photo));
+
+        struct Drop {
+            const char* name;
+            QStringList paths;
+            bool taken;
+        };
+        const Drop drops[] = {
+            {"a folder and a photo", {folder, photo}, true},
+            {"photos only", {photo}, false},
+        };
+        for (const Drop& drop : drops) {
+            pages_[kPhotosPage]->calls.clear();
+            window_->setCurrentPage(kEffectsPage);
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& path : drop.paths)
+                urls << QUrl::fromLocalFile(path);
+            data.setUrls(urls);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window_.get(), &enter);
+            QVERIFY2(enter.isAccepted() == drop.taken, drop.name);
+            QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window_.get(), &event);
+            QVERIFY2(pages_[kPhotosPage]->calls.contains("import:" + drop.paths.join('|')) ==
+                         drop.taken,
+                     drop.name);
+        }
     }
 
     void saveOfAnUnmodifiedProjectDoesNothing()

@@ -36,8 +36,21 @@ public:
         int stops = 0;
         bool available = true;
         QStringList unplayable;
+        qint64 position = 0;
+        // The backend made last, to announce a track's length as the player would.
+        class FakePlayback* backend = nullptr;
     };
-    explicit FakePlayback(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit FakePlayback(std::shared_ptr<State> state) : state_(std::move(state))
+    {
+        state_->backend = this;
+    }
+    ~FakePlayback() override
+    {
+        if (state_->backend == this)
+            state_->backend = nullptr;
+    }
+    qint64 position() const override { return state_->position; }
+    void announceDuration(qint64 milliseconds) { reportDuration(milliseconds); }
     bool available() const override { return state_->available; }
     bool open(const QString& path) override
     {
@@ -164,6 +177,75 @@ private slots:
         music->playMusic({track("one.mp3", 5)});
         QVERIFY(!music->playing());
         QVERIFY(playback_->opened.isEmpty());
+    }
+
+    // The track timer ends with the track to the millisecond once the player knows its length;
+    // until then it runs for the measured whole seconds.
+    void theTrackEndsWithThePlayersDuration()
+    {
+        struct Case {
+            const char* name;
+            int measuredSeconds;
+            qint64 position;
+            qint64 duration;
+            int timer;
+        };
+        const Case cases[] = {
+            {"a fraction past the seconds", 12, 0, 12700, 12700},
+            {"announced while it plays", 12, 3000, 12700, 9700},
+            {"no measurable length", 0, 0, 400, 400},
+            {"already over", 5, 6000, 5200, 0},
+        };
+        for (const Case& c : cases) {
+            playback_->position = 0;
+            auto music = player();
+            music->playMusic({track("one.mp3", c.measuredSeconds)});
+            QVERIFY2(music->trackTimerInterval() == std::max(1, c.measuredSeconds) * 1000, c.name);
+            playback_->position = c.position;
+            playback_->backend->announceDuration(c.duration);
+            QVERIFY2(music->trackTimerInterval() == c.timer, c.name);
+            music->stopMusic();
+            // Once stopped, a late announcement starts nothing.
+            playback_->backend->announceDuration(c.duration);
+            QVERIFY2(music->trackTimerInterval() == -1, c.name);
+        }
+    }
+
+    void withoutASoundOutputTheStatusLineSaysSoOnce()
+    {
+        projectWithMusic({track("default.mp3", 60)});
+        playback_->available = false;
+        MusicPage page(*session_, nullptr, std::make_unique<FakePlayback>(playback_));
+        QStringList notes;
+        connect(session_.get(), &ProjectSession::statusMessage, this,
+                [&notes](const QString& text) { notes << text; });
+        page.selectRow(0);
+        page.playMusic();
+        page.previewSlideshow();
+        page.playMusic();
+        QCOMPARE(notes,
+                 QStringList{QStringLiteral("No sound output was found: the music is not played")});
+        shutdownPreview();
+    }
+
+    void theStillFollowsUndoAndRedo()
+    {
+        projectWithMusic({track("default.mp3", 60)});
+        const std::string blue = env_->app.file("blue.png");
+        QVERIFY(test::writePicture(blue, QSize(80, 60), QColor(30, 30, 200)));
+        MusicPage page(*session_, nullptr, std::make_unique<FakePlayback>(playback_));
+        page.preview()->setSynchronousDecoding(true);
+        page.pageShown();
+        const QColor red(200, 30, 30);
+        const QColor blueColour(30, 30, 200);
+        QCOMPARE(page.preview()->still().pixelColor(112, 84), red);
+        QCOMPARE(session_->addPhotos(0, {blue}), 1);
+        QCOMPARE(session_->movePhotosTo(0, {1}, 0), 0);
+        QTRY_COMPARE(page.preview()->still().pixelColor(112, 84), blueColour);
+        session_->undo();
+        QTRY_COMPARE(page.preview()->still().pixelColor(112, 84), red);
+        session_->redo();
+        QTRY_COMPARE(page.preview()->still().pixelColor(112, 84), blueColour);
     }
 
     void theWideStillFitsPhotosCentred()

@@ -163,6 +163,12 @@ private slots:
         const std::vector<Overlay>& overlays = dialog.canvas().overlays().overlays();
         QCOMPARE(overlays.size(), size_t(2));
         QCOMPARE(overlays[0].rect().topLeft(), QPoint(40, 320));
+        // The text added last is selected alone, its words in the edit box ready to be typed
+        // over.
+        QVERIFY(!overlays[0].selected && overlays[1].selected);
+        QCOMPARE(dialog.focusWidget(), dialog.textEdit());
+        QCOMPARE(dialog.textEdit()->textCursor().selectedText(),
+                 QStringLiteral("Insert text here!"));
 
         // A click selects the first text and shows it in the edit box; typing replaces it.
         drag(dialog, {QPoint(60, 325)});

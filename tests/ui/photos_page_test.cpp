@@ -7,14 +7,17 @@
 #include "session/project_session.h"
 #include "support/temp_dir.h"
 #include "ui/main_window/program_start.h"
+#include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
 #include "ui/photos/photos_page.h"
+#include "ui/widgets/hint_balloon.h"
 #include "ui/widgets/project_tree.h"
 #include "ui/widgets/prompt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -22,6 +25,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <functional>
@@ -130,6 +135,84 @@ private slots:
         photos_.reset();
         writable_.reset();
         app_.reset();
+    }
+
+    // The hint points at the first tool button from below, and any click or key ends it.
+    void theFirstUseHintPointsAtTheFirstButtonAndGoesAtTheFirstPress()
+    {
+        const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+            {"a key", [this] { QTest::keyClick(page_->findChild<QTreeWidget*>(), Qt::Key_Down); }},
+            {"a click",
+             [this] { QTest::mouseClick(page_->toolButton("slideshow-delete"), Qt::LeftButton); }},
+        };
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        for (const auto& [what, press] : presses) {
+            page_->showFirstUseHint();
+            auto* hint = qobject_cast<HintBalloon*>(page_->firstUseHint());
+            QVERIFY2(hint != nullptr && hint->isVisible(), what);
+            QToolButton* first = page_->toolButton("slideshow-import-folder");
+            const QRect button(first->mapTo(page_.get(), QPoint(0, 0)), first->size());
+            QVERIFY2(hint->tipPosition().x() > button.left() &&
+                         hint->tipPosition().x() < button.right(),
+                     what);
+            QVERIFY2(std::abs(hint->tipPosition().y() - button.bottom()) <= 1, what);
+            // It covers none of the tool buttons.
+            for (QToolButton* tool : page_->findChildren<QToolButton*>())
+                QVERIFY2(!hint->geometry().intersects(
+                             QRect(tool->mapTo(page_.get(), QPoint(0, 0)), tool->size())),
+                         what);
+            press();
+            QTRY_VERIFY2(page_->firstUseHint() == nullptr, what);
+        }
+    }
+
+    void theFolderDialogStartsWhereTheUserWasLast()
+    {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString fallback = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+        const QString used = QString::fromStdString(photos_->path());
+        const std::pair<QString, QString> cases[] = {
+            {used, used},
+            {used + QStringLiteral("/gone"), fallback},
+            {QString(), fallback},
+        };
+        for (const auto& [last, start] : cases) {
+            ImportFolderDialog dialog(nullptr, last);
+            QCOMPARE(dialog.startFolder(), QDir::cleanPath(start));
+            QTRY_COMPARE(dialog.model().filePath(dialog.tree()->currentIndex()),
+                         QDir::cleanPath(start));
+        }
+    }
+
+    // Folders and loose photos from outside: a slideshow per folder named after it, one more for
+    // the loose photos, each with the default music, all as one undo step.
+    void photosFromOutsideBecomeSlideshowsInOneStep()
+    {
+        const QString base = QString::fromStdString(photos_->path());
+        for (const char* folder : {"beach", "hills", "empty"})
+            QVERIFY(QDir().mkpath(base + '/' + folder));
+        QVERIFY(test::writePicture((base + "/beach/a.jpg").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/beach/b.jpg").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/hills/c.png").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/loose1.png").toStdString(), QSize(16, 12)));
+        QVERIFY(test::writePicture((base + "/loose2.png").toStdString(), QSize(16, 12)));
+        const int stepsBefore = session_->undoStack().count();
+        QVERIFY(page_->importPhotos({base + "/beach", base + "/loose1.png", base + "/empty",
+                                     base + "/hills", base + "/loose2.png"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->importer()->running(), 20000);
+        const Project& project = session_->project();
+        QCOMPARE(project.slideshowCount(), 3);
+        const std::pair<std::string, int> expected[] = {{"beach", 2}, {"hills", 1}, {"", 2}};
+        for (int i = 0; i < 3; ++i) {
+            const Slideshow& show = *project.slideshow(i);
+            if (!expected[i].first.empty())
+                QCOMPARE(show.name(), expected[i].first);
+            QCOMPARE(show.photoCount(), expected[i].second);
+            QVERIFY(!show.music().empty());
+        }
+        QCOMPARE(session_->undoStack().count(), stepsBefore + 1);
+        session_->undo();
+        QCOMPARE(project.slideshowCount(), 0);
     }
 
     void importingAFolderTwiceAppendsAPlus()

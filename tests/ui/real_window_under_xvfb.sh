@@ -10,7 +10,9 @@ trap 'rm -rf "$scratch"' EXIT
 # installed copy, the run keeps its project folders, preferences and log in its own data folder,
 # never mixed with other tests'.
 mkdir -p "$scratch/app"
-for entry in "$app"/*; do
+# The build's mark goes too: it keeps the run's files (the log) in this folder.
+for entry in "$app"/* "$app"/.build-tree; do
+    [ -e "$entry" ] || continue
     name="$(basename "$entry")"
     case "$name" in Project_* | log.txt | referenceFile.xml | project*.prg) continue ;; esac
     ln -s "$entry" "$scratch/app/$name"

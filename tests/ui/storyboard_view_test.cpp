@@ -11,6 +11,7 @@
 #include "ui/effects/transition_list.h"
 #include "ui_test_environment.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -397,9 +398,82 @@ private slots:
         QVERIFY(view_->editor()->isVisible());
         QVERIFY(
             view_->editor()->geometry().contains(view_->cellRect(3).topLeft() + QPoint(60, 87)));
+        // The editor is at least as tall as its line of text needs.
+        QVERIFY(view_->editor()->height() >= view_->editor()->minimumSizeHint().height());
+        QVERIFY(view_->editor()->height() >= QFontMetrics(view_->editor()->font()).height() + 4);
         view_->cancelEdit();
+        // Preview asks the owner to play the transition into the photo under the menu.
+        QSignalSpy previews(view_.get(), &StoryboardView::previewRequested);
         menuAction(view_->transitionMenu(), "Preview")->trigger();
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(previews.at(0).at(0).toInt(), 3);
         QCOMPARE(session_->undoStack().count(), 3);
+    }
+
+    // The widest number, times and start time fit their boxes in the font the cell uses, drawn
+    // at 100 % and at 200 %, and the boxes keep clear of each other and of the two pictures.
+    void cellTextsShowWholeAtBothScales()
+    {
+        makeStrip(1);
+        const StoryboardView::CellTexts& texts = view_->cellTexts();
+        const QRect cell(0, 0, StoryboardView::kCellWidth, StoryboardView::kCellHeight);
+        const QRect picture(54, 17, 80, 60);
+        const QRect cover(6, 25, 40, 30);
+        struct Box {
+            const char* name;
+            QRect rect;
+            QString pattern; // 'd' stands for every digit in turn
+        };
+        const Box boxes[] = {
+            {"index", texts.index, QStringLiteral("dddd")},
+            {"transition", texts.transition, QStringLiteral("dd\"")},
+            {"display", texts.display, QStringLiteral("dd\"")},
+            {"start", texts.start, QStringLiteral("dd:dd:dd")},
+        };
+        for (const Box& box : boxes) {
+            QVERIFY2(cell.contains(box.rect), box.name);
+            QVERIFY2(!box.rect.intersects(picture) && !box.rect.intersects(cover), box.name);
+            for (const Box& other : boxes)
+                QVERIFY2(&other == &box || !box.rect.intersects(other.rect), box.name);
+            for (const int scale : {1, 2}) {
+                QFont font = texts.font;
+                font.setPixelSize(texts.font.pixelSize() * scale);
+                const QFontMetricsF metrics(font);
+                for (char digit = '0'; digit <= '9'; ++digit) {
+                    QString text = box.pattern;
+                    text.replace(QLatin1Char('d'), QLatin1Char(digit));
+                    const qreal width = std::max(metrics.horizontalAdvance(text),
+                                                 metrics.boundingRect(text).width()) /
+                                        scale;
+                    QVERIFY2(width <= box.rect.width(), qPrintable(text + " " + box.name));
+                    QVERIFY2(metrics.height() / scale <= box.rect.height(), box.name);
+                }
+            }
+        }
+        // The start time of the cell in view is drawn whole: its ink lies inside its box and
+        // does not touch the box's left edge.
+        QImage drawn = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect start = texts.start.translated(view_->cellRect(0).topLeft());
+        int left = start.right();
+        for (int y = start.top(); y <= start.bottom(); ++y)
+            for (int x = start.left(); x <= start.right(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 128)
+                    left = std::min(left, x);
+        QVERIFY(left > start.left());
+    }
+
+    // A selected portrait photo sits on the cell's selection colour, without white bars.
+    void aSelectedPortraitCellHasNoWhiteBars()
+    {
+        makeStrip(1);
+        const std::string tall = env_->app.file("tall.png");
+        QVERIFY(test::writePicture(tall, QSize(30, 60)));
+        QCOMPARE(session_->addPhotos(0, {tall}), 1);
+        view_->selectPhotos({1});
+        const QPoint beside = view_->cellRect(1).topLeft() + QPoint(54 + 4, 17 + 30);
+        const QPoint inside = view_->cellRect(1).topLeft() + QPoint(54 + 40, 17 + 30);
+        QTRY_COMPARE(view_->grab().toImage().pixelColor(inside), QColor(200, 30, 30));
+        QCOMPARE(view_->grab().toImage().pixelColor(beside), QColor(0, 0, 255));
     }
 
     void tooltipNamesTheMotionOfThePhoto()

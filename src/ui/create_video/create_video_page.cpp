@@ -78,6 +78,7 @@ void CreateVideoPage::buildLayout()
 {
     folderField_ = new QLineEdit(this);
     folderField_->setReadOnly(true);
+    folderField_->setAccessibleName(tr("Output folder"));
     browseButton_ = new QPushButton(QStringLiteral("Browse..."), this);
     browseButton_->setObjectName(QStringLiteral("browseButton"));
     browseButton_->setIcon(programIcon(QStringLiteral("browse-folder")));
@@ -108,6 +109,7 @@ void CreateVideoPage::buildLayout()
 
     parameterList_ = new QTableWidget(0, 2, this);
     parameterList_->setObjectName(QStringLiteral("parameterList"));
+    parameterList_->setAccessibleName(tr("Video settings"));
     parameterList_->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Value")});
     parameterList_->verticalHeader()->hide();
     parameterList_->setShowGrid(true);

@@ -183,12 +183,14 @@ QWidget* PhotoEditorDialog::imagePage()
             &PhotoEditorDialog::removeSelected);
     layout->addLayout(row);
     categories_ = new QListWidget(page);
+    categories_->setAccessibleName(tr("Picture categories"));
     for (const std::string& category : decorationCategories())
         categories_->addItem(tr(category.c_str()));
     categories_->setFixedHeight(categories_->sizeHintForRow(0) * categories_->count() +
                                 2 * categories_->frameWidth() + 2);
     layout->addWidget(categories_);
     pictures_ = new QListWidget(page);
+    pictures_->setAccessibleName(tr("Pictures"));
     pictures_->setViewMode(QListView::IconMode);
     pictures_->setIconSize(QSize(kDecorationThumbnailSide, kDecorationThumbnailSide));
     pictures_->setMovement(QListView::Static);
@@ -359,8 +361,15 @@ void PhotoEditorDialog::textTyped()
 
 void PhotoEditorDialog::addText()
 {
-    if (canvas_.overlays().addText() == nullptr)
+    OverlayLayer& layer = canvas_.overlays();
+    if (layer.addText() == nullptr)
         return;
+    // The new text is the one the user goes on with: selected alone, its words in the edit box,
+    // ready to be typed over.
+    layer.selectOnly(int(layer.overlays().size()) - 1);
+    selectionChanged();
+    textEdit_->setFocus(Qt::OtherFocusReason);
+    textEdit_->selectAll();
     edited();
 }
 

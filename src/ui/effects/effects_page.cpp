@@ -3,6 +3,8 @@
 #include "core/app_events.h"
 #include "core/app_paths.h"
 #include "effects/effect_catalogue.h"
+#include "effects/transition_settings.h"
+#include "model/slideshow.h"
 #include "render/preview_control.h"
 #include "session/project_session.h"
 #include "ui/effects/storyboard_view.h"
@@ -100,6 +102,7 @@ EffectsPage::EffectsPage(ProjectSession& session, QWidget* parent) : Page(sessio
     middle->addLayout(side);
 
     storyboard_ = new StoryboardView(session, this, this);
+    connect(storyboard_, &StoryboardView::previewRequested, this, &EffectsPage::previewPhoto);
 
     auto* right = new QVBoxLayout;
     right->addLayout(top);
@@ -222,6 +225,8 @@ void EffectsPage::previewPicked()
     request_.transitionSeconds = transitionSeconds_->currentIndex();
     request_.motionEffect = imageEffectForMode(motion_->currentIndex());
     request_.videoStandard = session().project().defaults().videoStandard;
+    request_.firstImagePath = sample("0.jpg").toStdString();
+    request_.secondImagePath = sample("1.jpg").toStdString();
     if (position == 0) // Random shows one concrete transition, with that type's template
         position = randomTransitionType() + 1;
     request_.transition = session().project().transitionStore().templateAt(position);
@@ -236,7 +241,31 @@ void EffectsPage::customizeTransition()
                          Prompt::Icon::Information);
         return;
     }
+    // The preview reads the template while it plays: it stops before the dialog may change it
+    // and plays again with what the dialog kept.
+    stopPreview();
     session().editTransitionTemplate(position);
+    previewPicked();
+}
+
+void EffectsPage::previewPhoto(int photo)
+{
+    const Slideshow* show = session().project().slideshow(storyboard_->slideshow());
+    const PhotoItem* item = show != nullptr ? show->photo(photo) : nullptr;
+    if (item == nullptr || previewStopping)
+        return;
+    stopPreview();
+    const PhotoItem* before = photo > 0 ? show->photo(photo - 1) : item;
+    const PhotoEffect& effect = item->settings.effect;
+    photoTransition_ = effect.transition->clone();
+    request_.firstImagePath = before->workingPath;
+    request_.secondImagePath = item->workingPath;
+    request_.displaySeconds = effect.displaySeconds;
+    request_.transitionSeconds = effect.transitionSeconds;
+    request_.motionEffect = imageEffectForMode(effect.imageEffectMode);
+    request_.videoStandard = item->settings.videoStandard;
+    request_.transition = photoTransition_.get();
+    startTransitionPreview(request_);
 }
 
 void EffectsPage::showCurrentSlideshow()

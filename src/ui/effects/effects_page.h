@@ -10,6 +10,8 @@
 class QComboBox;
 class QPushButton;
 
+#include <memory>
+
 namespace pictavo {
 
 class ProjectTree;
@@ -38,6 +40,9 @@ public:
     // Previews the transition picked in the list.
     void previewPicked();
     void customizeTransition();
+    // Previews the transition that leads into a photo of the storyboard's slideshow, from the
+    // photo before it (or the photo itself, for the first) to the photo.
+    void previewPhoto(int photo);
 
     QComboBox* motionCombo() const { return motion_; }
     QComboBox* displayCombo() const { return display_; }
@@ -65,6 +70,8 @@ private:
     TransitionPreviewArea* preview_ = nullptr;
     StoryboardView* storyboard_ = nullptr;
     TransitionPreviewRequest request_;
+    // The transition a photo's preview plays: a copy, so the photo can change meanwhile.
+    std::unique_ptr<TransitionSettings> photoTransition_;
 };
 
 } // namespace pictavo

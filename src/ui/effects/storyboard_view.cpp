@@ -2,11 +2,13 @@
 
 #include "core/app_events.h"
 #include "effects/transition_settings.h"
+#include "model/photo_item.h"
 #include "session/project_session.h"
 #include "ui/effects/image_line_data.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -34,11 +37,14 @@ const QRect kPictureBox(54, 17, 80, 60);
 const QRect kCoverBox(6, 25, 40, 30);
 // Everything left of the picture is the transition part of a cell.
 constexpr int kTransitionPartWidth = 50;
-// The four texts of a cell.
-const QRect kIndexText(6, 3, 40, 16);
-const QRect kTransitionText(6, 58, 40, 16);
-const QRect kDisplayText(54, 79, 32, 16);
-const QRect kStartText(86, 79, 48, 16);
+// Where the texts of a cell start: the number above the cover, the transition time below it,
+// the display time and the start time below the picture; the smallest font the cell falls
+// back to when the texts would not fit otherwise.
+constexpr int kIndexTop = 3;
+constexpr int kTransitionTop = 58;
+constexpr int kTimesTop = 79;
+constexpr int kTextMargin = 2;
+constexpr int kSmallestTextPixels = 7;
 
 const QColor kSeparator(0xD3, 0xD3, 0xD3);
 const QColor kSelected(0x00, 0x00, 0xFF);
@@ -82,13 +88,15 @@ StoryboardView::StoryboardView(ProjectSession& session, QWidget* parent, QObject
     : QWidget(parent), session_(session), owner_(owner)
 {
     setObjectName(QStringLiteral("storyboard"));
+    setAccessibleName(tr("Storyboard"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont cellFont(QStringLiteral("Arial"));
     cellFont.setPixelSize(11);
-    setFont(cellFont);
+    texts_ = fitCellTexts(cellFont);
+    setFont(texts_.font);
 
     scrollBar_ = new QScrollBar(Qt::Horizontal, this);
     scrollBar_->setObjectName(QStringLiteral("storyboardScrollBar"));
@@ -103,6 +111,7 @@ StoryboardView::StoryboardView(ProjectSession& session, QWidget* parent, QObject
 
     editor_ = new QLineEdit(this);
     editor_->setObjectName(QStringLiteral("storyboardEditor"));
+    editor_->setAccessibleName(tr("Time in seconds"));
     editor_->setFrame(true);
     editor_->hide();
     editor_->installEventFilter(this);
@@ -113,7 +122,8 @@ StoryboardView::StoryboardView(ProjectSession& session, QWidget* parent, QObject
                                [this] { editTransitionSeconds(menuPhoto_); });
     transitionMenu_->addAction(QStringLiteral("Delete image"), this,
                                &StoryboardView::deleteSelected);
-    transitionMenu_->addAction(QStringLiteral("Preview"));
+    transitionMenu_->addAction(QStringLiteral("Preview"), this,
+                               [this] { emit previewRequested(menuPhoto_); });
     transitionMenu_->addSeparator();
     pictureMenu_ = new QMenu(this);
     pictureMenu_->addAction(QStringLiteral("Edit image duration"), this,
@@ -443,6 +453,55 @@ void StoryboardView::notifyOwner()
     postAppMessage(owner, kTimingEdited);
 }
 
+// ---- cell texts ---------------------------------------------------------------------------
+
+StoryboardView::CellTexts StoryboardView::fitCellTexts(QFont font)
+{
+    const int largest = font.pixelSize() > 0 ? font.pixelSize() : 11;
+    for (int pixels = largest;; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetricsF metrics(font);
+        QChar widest = QLatin1Char('0');
+        for (char digit = '1'; digit <= '9'; ++digit)
+            if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+                widest = QLatin1Char(digit);
+        const auto widthOf = [&](const QString& text) {
+            return int(std::ceil(std::max(metrics.horizontalAdvance(text),
+                                          metrics.boundingRect(text).width()))) +
+                   kTextMargin;
+        };
+        const int height = int(std::ceil(metrics.height())) + 1;
+        const int numberWidth = widthOf(QString(4, widest));
+        const int secondsWidth = widthOf(QString(2, widest) + QLatin1Char('"'));
+        const int startWidth = widthOf(QStringLiteral("%1%1:%1%1:%1%1").arg(widest));
+        const int transitionWidth = kTransitionPartWidth - 2 * kTextMargin;
+
+        CellTexts texts;
+        texts.font = font;
+        texts.index = QRect(kTextMargin, kIndexTop, transitionWidth, height);
+        texts.transition = QRect(kTextMargin, kTransitionTop, transitionWidth, height);
+        texts.display = QRect(kPictureBox.left(), kTimesTop, secondsWidth, height);
+        texts.start = QRect(kCell - kTextMargin - startWidth, kTimesTop, startWidth, height);
+        const bool fits =
+            numberWidth <= transitionWidth && secondsWidth <= transitionWidth &&
+            texts.display.right() < texts.start.left() && texts.index.bottom() < kCoverBox.top() &&
+            texts.transition.bottom() < kCellHeight && texts.start.bottom() < kCellHeight;
+        if (fits || pixels <= kSmallestTextPixels)
+            return texts;
+    }
+}
+
+void StoryboardView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && font() != texts_.font) {
+        texts_ = fitCellTexts(font());
+        if (texts_.font != font())
+            setFont(texts_.font);
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 // ---- in-place editing -------------------------------------------------------------------
 
 QRect StoryboardView::textRect(EditState state, int cell) const
@@ -450,7 +509,7 @@ QRect StoryboardView::textRect(EditState state, int cell) const
     const QRect cellBox = cellRect(cell);
     if (cellBox.isEmpty())
         return {};
-    const QRect text = state == EditState::DisplaySeconds ? kDisplayText : kTransitionText;
+    const QRect text = state == EditState::DisplaySeconds ? texts_.display : texts_.transition;
     return text.translated(cellBox.topLeft());
 }
 
@@ -479,7 +538,21 @@ void StoryboardView::startEdit(EditState state, int photo)
                                                                  : effect.transitionSeconds);
     editState_ = state;
     editPhoto_ = photo;
-    editor_->setGeometry(textRect(state, photo).adjusted(-2, -2, 2, 2));
+    // The box covers the text with a little room on each side, and is never lower than the
+    // line editor needs for its own font and frame.
+    QRect box = textRect(state, photo).adjusted(-2, -2, 2, 2);
+    const QSize least = editor_->minimumSizeHint();
+    const int width =
+        std::max(box.width(),
+                 QFontMetrics(editor_->font()).horizontalAdvance(secondsText(60)) + least.width());
+    const int height = std::max(box.height(), least.height());
+    box.setLeft(box.center().x() - width / 2);
+    box.setWidth(width);
+    box.setTop(box.center().y() - height / 2);
+    box.setHeight(height);
+    box.moveLeft(std::clamp(box.left(), 0, std::max(0, this->width() - box.width())));
+    box.moveTop(std::clamp(box.top(), 0, std::max(0, kScrollTop - box.height())));
+    editor_->setGeometry(box);
     editor_->setText(textBefore_);
     editor_->selectAll();
     editor_->show();
@@ -574,8 +647,8 @@ void StoryboardView::paintCell(QPainter& painter, int cell, const QRect& box)
         painter.drawRect(kPictureBox.adjusted(0, 0, -1, -1));
         painter.drawRect(kCoverBox.adjusted(0, 0, -1, -1));
         painter.setPen(kEmptyText);
-        painter.drawText(kTransitionText, Qt::AlignCenter, secondsText(10));
-        painter.drawText(kDisplayText, Qt::AlignLeft | Qt::AlignVCenter, secondsText(60));
+        painter.drawText(texts_.transition, Qt::AlignCenter, secondsText(10));
+        painter.drawText(texts_.display, Qt::AlignLeft | Qt::AlignVCenter, secondsText(60));
         painter.restore();
         return;
     }
@@ -584,10 +657,18 @@ void StoryboardView::paintCell(QPainter& painter, int cell, const QRect& box)
     // A picture that cannot be decoded is answered at once (and drawn as an empty box).
     const QImage photoPicture = thumbnails.request(QString::fromStdString(photo->workingPath),
                                                    photoBox(ratio), kPhotoGroup);
-    if (photoPicture.isNull())
+    if (photoPicture.isNull()) {
         painter.fillRect(kPictureBox, kWaiting);
-    else
-        painter.drawImage(kPictureBox, photoPicture);
+    } else {
+        // Only the picture itself: the cell's own background shows beside a portrait photo.
+        const QRect part = letterBoxedPart(photoPicture);
+        const qreal sx = qreal(kPictureBox.width()) / photoPicture.width();
+        const qreal sy = qreal(kPictureBox.height()) / photoPicture.height();
+        const QRectF target(kPictureBox.left() + part.left() * sx,
+                            kPictureBox.top() + part.top() * sy, part.width() * sx,
+                            part.height() * sy);
+        painter.drawImage(target, photoPicture, part);
+    }
 
     const QString cover =
         QString::fromStdString(coverPath(pickPositionOfTransition(effect.transitionType())));
@@ -600,11 +681,11 @@ void StoryboardView::paintCell(QPainter& painter, int cell, const QRect& box)
         painter.fillRect(kCoverBox, kHighlight);
 
     painter.setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
-    painter.drawText(kIndexText, Qt::AlignCenter, QString::number(cell + 1));
-    painter.drawText(kTransitionText, Qt::AlignCenter, secondsText(effect.transitionSeconds));
-    painter.drawText(kDisplayText, Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(texts_.index, Qt::AlignCenter, QString::number(cell + 1));
+    painter.drawText(texts_.transition, Qt::AlignCenter, secondsText(effect.transitionSeconds));
+    painter.drawText(texts_.display, Qt::AlignLeft | Qt::AlignVCenter,
                      secondsText(effect.displaySeconds));
-    painter.drawText(kStartText, Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(texts_.start, Qt::AlignRight | Qt::AlignVCenter,
                      QString::fromStdString(photo->startText));
 
     if (cell == dropCell_) {

@@ -14,7 +14,9 @@
 #include "effects/effect_catalogue.h"
 #include "model/item_id.h"
 
+#include <QFont>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,6 +38,19 @@ class StoryboardView : public QWidget {
 public:
     static constexpr int kCellWidth = 138;
     static constexpr int kCellHeight = 100;
+
+    // Where the four texts of a cell stand, and the font they are written in: the boxes are
+    // measured with the font so that the widest number, time and start time show whole, and
+    // the font is made smaller only when they would not fit in the cell.
+    struct CellTexts {
+        QFont font;
+        QRect index;
+        QRect transition;
+        QRect display;
+        QRect start;
+    };
+    static CellTexts fitCellTexts(QFont font);
+    const CellTexts& cellTexts() const { return texts_; }
 
     // The owner receives the timing-edited message (the parent widget when null).
     StoryboardView(ProjectSession& session, QWidget* parent = nullptr, QObject* owner = nullptr);
@@ -102,7 +117,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    // The context menu's Preview: play the transition that leads into this photo.
+    void previewRequested(int photo);
+
 protected:
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -171,6 +191,7 @@ private:
     bool pressOnSelected_ = false;
     int scrollDirection_ = 0;
     QTimer scrollTimer_;
+    CellTexts texts_;
 };
 
 } // namespace pictavo

@@ -10,6 +10,7 @@ namespace pictavo {
 TransitionList::TransitionList(QWidget* parent) : QListWidget(parent)
 {
     setObjectName(QStringLiteral("transitionList"));
+    setAccessibleName(tr("Transitions"));
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);

@@ -24,11 +24,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -73,6 +76,8 @@ QToolButton* squareButton(QWidget* parent, const QString& icon, const QString& t
     button->setIcon(programIcon(icon));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(tip);
+    // The tooltip may grow (the step that Undo undoes); a screen reader says the command.
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setFixedSize(32, 32);
     return button;
@@ -85,8 +90,9 @@ MainWindow::MainWindow(ProjectSession& session, UserSettings settings, PageFacto
     : QDialog(parent), session_(session), settings_(std::move(settings))
 {
     setObjectName(QStringLiteral("maindialog"));
-    setWindowTitle(QStringLiteral("Pictavo"));
+    refreshTitle();
     setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
@@ -158,7 +164,8 @@ void MainWindow::buildLayout()
     for (QPushButton* button : {projectButton_, helpButton_}) {
         button->setFlat(true);
         button->setMinimumWidth(64);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab like every command, but a click leaves the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
     }
     projectButton_->setMenu(projectMenu_);
     helpButton_->setMenu(helpMenu_);
@@ -251,6 +258,19 @@ void MainWindow::connectSession()
     });
     connect(&session_, &ProjectSession::coverChanged, this,
             [this] { postAppMessage(this, kCoverChanged); });
+    connect(&session_, &ProjectSession::projectFileChanged, this, &MainWindow::refreshTitle);
+    connect(&session_, &ProjectSession::modifiedChanged, this, &MainWindow::setWindowModified);
+    setWindowModified(session_.project().modified());
+}
+
+void MainWindow::refreshTitle()
+{
+    // "[*]" is where Qt shows the unsaved-changes marker while the window is modified.
+    const QString name =
+        session_.projectFileOnDisk()
+            ? QFileInfo(QString::fromStdString(session_.project().projectFile())).fileName()
+            : tr("Untitled");
+    setWindowTitle(QStringLiteral("Pictavo - %1[*]").arg(name));
 }
 
 Page* MainWindow::page(int index) const
@@ -511,6 +531,47 @@ bool MainWindow::saveProjectAs()
         return false;
     WaitCursor wait;
     return session_.saveProjectAs(chosen.toStdString());
+}
+
+bool MainWindow::startWithPhotos(const QStringList& paths)
+{
+    setCurrentPage(kPhotosPage);
+    return pages_[kPhotosPage]->importPhotos(paths);
+}
+
+namespace {
+
+// The local folders among the dropped addresses, and whether there was any.
+QStringList droppedFolders(const QMimeData* data)
+{
+    QStringList folders;
+    if (data == nullptr || !data->hasUrls())
+        return folders;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+            folders.append(url.toLocalFile());
+    return folders;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!session_.commandsLocked() && !droppedFolders(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (session_.commandsLocked() || droppedFolders(event->mimeData()).isEmpty())
+        return;
+    // The same as a drop on the Photos page: the folders and the photos beside them.
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    startWithPhotos(paths);
 }
 
 void MainWindow::openHandedOverFile(const QString& path)

@@ -41,6 +41,9 @@ public:
     // save question, then the file read on a worker while the window paints; only a file that
     // could be read replaces the open project (a failure is shown and changes nothing).
     bool openProjectFile(const QString& path);
+    // The command line's photos and folders: the new project takes them as slideshows, as a
+    // drop on the window does (shown on the Photos page). False when nothing was taken.
+    bool startWithPhotos(const QStringList& paths);
     // A file handed over by another start of the program (empty: only come to the front).
     void openHandedOverFile(const QString& path);
     // At start: offers the recovery copies of runs that ended without a clean quit (see
@@ -74,6 +77,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Folders dropped on a page that does not take them go to the Photos page.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -96,6 +102,7 @@ private:
     bool closeProgram();
     void tabChanged(int index);
     void refreshSizeBar();
+    void refreshTitle();
     void refreshAllPages();
     void enableCommands(bool enabled, bool withTabs);
     void end();

@@ -4,6 +4,7 @@
 // project session; the main window tells it when it is shown, when the project was replaced and
 // what to do when the user moves to another page, and passes on the notifications meant for it.
 
+#include <QStringList>
 #include <QWidget>
 
 namespace pictavo {
@@ -39,6 +40,10 @@ public:
     virtual void refreshSlideshowLists() {}
     // The hint shown to a new user during the first runs (the Photos page).
     virtual void showFirstUseHint() {}
+    // Folders and photo files from outside the page (the command line, a drop elsewhere in the
+    // window): every folder becomes a slideshow named after it, the loose photos one more
+    // slideshow, as one undo step (the Photos page). False when the page takes none.
+    virtual bool importPhotos(const QStringList& /*paths*/) { return false; }
 
     // A make-video job (the Create video page): whether one runs, and stopping it.
     virtual bool jobRunning() const { return false; }

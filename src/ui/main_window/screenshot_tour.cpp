@@ -73,6 +73,22 @@ QWidget* photosPage(MainWindow& window, PhotosPage::ViewMode mode)
     return &window;
 }
 
+// The photo editor on its AddText page with a text just added.
+PhotoEditorDialog* editorWithNewText(MainWindow& window)
+{
+    auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
+    dialog->waitUntilOpened();
+    dialog->pages()->setCurrentIndex(1);
+    dialog->addText();
+    return dialog;
+}
+
+EffectsPage* effectsPage(MainWindow& window)
+{
+    window.setCurrentPage(kEffectsPage);
+    return dynamic_cast<EffectsPage*>(window.page(kEffectsPage));
+}
+
 CreateVideoPage* createVideoPage(MainWindow& window)
 {
     window.setCurrentPage(kCreateVideoPage);
@@ -141,14 +157,23 @@ std::vector<ScreenshotEntry> screenshotDialogs()
          }},
         {QStringLiteral("effects-preview.png"),
          [](MainWindow& window) -> QWidget* {
-             auto* page = dynamic_cast<EffectsPage*>(window.page(kEffectsPage));
+             EffectsPage* page = effectsPage(window);
              if (page == nullptr)
                  return nullptr;
-             window.setCurrentPage(kEffectsPage);
              page->storyboard()->selectPhotos({1});
              // Picking a transition previews it; about a second later it is half way.
              page->transitionList()->setCurrentRow(pickPositionOfTransition(kTransitionClock));
              settle(700);
+             return &window;
+         }},
+        // Every photo selected: portrait photos on the selection colour, with their times.
+        {QStringLiteral("effects-storyboard-selected.png"),
+         [](MainWindow& window) -> QWidget* {
+             EffectsPage* page = effectsPage(window);
+             if (page == nullptr)
+                 return nullptr;
+             page->storyboard()->selectAll();
+             settle(1200);
              return &window;
          }},
         {QStringLiteral("photos-thumbnails.png"),
@@ -198,10 +223,7 @@ std::vector<ScreenshotEntry> screenshotDialogs()
          [](MainWindow& window) { return transitionDialog(window, kTransitionWipe); }},
         {QStringLiteral("editor-text.png"),
          [](MainWindow& window) -> QWidget* {
-             auto* dialog = new PhotoEditorDialog(window.session(), 0, 0, &window);
-             dialog->waitUntilOpened();
-             dialog->pages()->setCurrentIndex(1);
-             dialog->addText();
+             PhotoEditorDialog* dialog = editorWithNewText(window);
              OverlayLayer& overlays = dialog->canvas().overlays();
              overlays.selectOnly(0);
              Overlay& text = overlays.overlays()[0];
@@ -214,6 +236,14 @@ std::vector<ScreenshotEntry> screenshotDialogs()
                  [](QWidget*, const QColor&) { return std::optional<QColor>(QColor(Qt::yellow)); });
              dialog->chooseColour();
              dialog->textEdit()->setPlainText(QStringLiteral("Summer 2026"));
+             return dialog;
+         }},
+        // A new text given a long sentence on two lines, in the box a new text gets.
+        {QStringLiteral("editor-long-text.png"),
+         [](MainWindow& window) -> QWidget* {
+             PhotoEditorDialog* dialog = editorWithNewText(window);
+             dialog->textEdit()->setPlainText(
+                 QStringLiteral("A long summer by the sea\nwith everyone we love"));
              return dialog;
          }},
         {QStringLiteral("editor-image.png"),

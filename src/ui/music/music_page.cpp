@@ -58,6 +58,7 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
         auto* disabled = new QToolButton(this);
         disabled->setIcon(programIcon(QString::fromLatin1(icon)));
         disabled->setToolTip(tr("%1 (on the Photos page)").arg(QString::fromLatin1(tip)));
+        disabled->setAccessibleName(disabled->toolTip());
         disabled->setEnabled(false);
         treeButtons->addWidget(disabled);
     }
@@ -135,6 +136,7 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("musicList"));
+    list_->setAccessibleName(tr("Music"));
     list_->setColumnCount(4);
     list_->setHeaderLabels({QStringLiteral("Index"), QStringLiteral("File Name"),
                             QStringLiteral("Track Start"), QStringLiteral("Track Duration")});
@@ -181,6 +183,13 @@ MusicPage::MusicPage(ProjectSession& session, QWidget* parent,
     connect(&session, &ProjectSession::projectReset, this, [this] { refillList(); });
     connect(&session, &ProjectSession::slideshowRemoved, this, [this] { refillList(); });
     connect(&session, &ProjectSession::slideshowMoved, this, [this] { refillList(); });
+    connect(&session, &ProjectSession::photosReset, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosAdded, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosRemoved, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosMoved, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::photosChanged, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::coverChanged, this, &MusicPage::refreshShownCover);
+    connect(&session, &ProjectSession::projectReset, this, &MusicPage::refreshShownCover);
 
     playWatch_.setInterval(500);
     connect(&playWatch_, &QTimer::timeout, this, [this] {
@@ -238,6 +247,29 @@ void MusicPage::showSelectedCover()
     const int index = tree_->selectedSlideshow();
     if (index >= 0)
         preview_->showSlideshowCover(index);
+}
+
+void MusicPage::refreshShownCover()
+{
+    // Many notifications come with one undo: the still is drawn once after them.
+    if (coverRefreshWaiting_)
+        return;
+    coverRefreshWaiting_ = true;
+    QTimer::singleShot(0, this, [this] {
+        coverRefreshWaiting_ = false;
+        const int shown = preview_->selectedSlideshow();
+        if (shown < 0 || previewRunning || player_->playing())
+            return;
+        preview_->showSlideshowCover(session().project().slideshow(shown) != nullptr ? shown : 0);
+    });
+}
+
+void MusicPage::noteMissingSound()
+{
+    if (player_->available() || missingSoundNoted_)
+        return;
+    missingSoundNoted_ = true;
+    session().showStatus(tr("No sound output was found: the music is not played"));
 }
 
 int MusicPage::selectedRow() const
@@ -353,6 +385,7 @@ void MusicPage::playMusic()
     if (row < 0 || first == nullptr || row >= static_cast<int>(first->music().size()))
         return;
     preview_->stopPreviewAndMusic();
+    noteMissingSound();
     player_->playMusic({first->music()[static_cast<std::size_t>(row)]});
     setPreviewButtonsEnabled(false);
     playWatch_.start();
@@ -366,6 +399,9 @@ void MusicPage::stopMusicPlay()
 
 void MusicPage::previewSlideshow()
 {
+    if (session().project().slideshow(0) != nullptr &&
+        !session().project().slideshow(0)->music().empty())
+        noteMissingSound();
     preview_->previewSelected();
 }
 

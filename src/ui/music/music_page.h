@@ -66,6 +66,12 @@ private:
     void setMusicButtonsEnabled(bool enabled);
     void setPreviewButtonsEnabled(bool enabled);
     void showSelectedCover();
+    // The still shows the first photo of its slideshow again after the photos changed (an
+    // undo, a redo, an edit), unless a preview or music plays.
+    void refreshShownCover();
+    // Without a sound output, the first press of a button that plays music says so in the
+    // window's status line.
+    void noteMissingSound();
     void layoutColumns();
     // The slideshow the timing buttons work on (the selected one, else the first) and whether
     // they can.
@@ -82,6 +88,8 @@ private:
     QPushButton* previewButton_ = nullptr;
     QPushButton* stopPreviewButton_ = nullptr;
     QTimer playWatch_;
+    bool missingSoundNoted_ = false;
+    bool coverRefreshWaiting_ = false;
     int aspect_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "model/slideshow.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pictavo {
 
@@ -19,6 +20,7 @@ MusicPlayer::MusicPlayer(std::unique_ptr<PlaybackBackend> backend, std::function
         writeLog("Render file failed, there is no need audio player module installed!");
         stopMusic();
     });
+    backend_->setDurationHandler([this](qint64 milliseconds) { durationKnown(milliseconds); });
     if (!backend_->available())
         writeLog("no sound output was found: music is not played");
 }
@@ -26,6 +28,7 @@ MusicPlayer::MusicPlayer(std::unique_ptr<PlaybackBackend> backend, std::function
 MusicPlayer::~MusicPlayer()
 {
     backend_->setFailureHandler({});
+    backend_->setDurationHandler({});
     backend_->stop();
 }
 
@@ -66,6 +69,14 @@ bool MusicPlayer::startTrack(int index)
     timer_.start(std::max(1, track.durationSeconds) * 1000);
     emit trackStarted(index);
     return true;
+}
+
+void MusicPlayer::durationKnown(qint64 milliseconds)
+{
+    if (!playing_ || current_ < 0 || milliseconds <= 0)
+        return;
+    const qint64 left = std::max<qint64>(0, milliseconds - backend_->position());
+    timer_.start(static_cast<int>(std::min<qint64>(left, std::numeric_limits<int>::max())));
 }
 
 void MusicPlayer::playMusic(const std::vector<AudioTrack>& playlist)

@@ -2,8 +2,9 @@
 
 // The music that plays while the user works: one track from the music page, or the project's
 // music list under a slideshow preview. Tracks play one after another from their original
-// files; a timer set to each track's length (from the audio library) moves on to the next;
-// at the end the list starts again when audio looping is on.
+// files; a timer set to each track's length moves on to the next: first the whole seconds the
+// audio library measured, then, as soon as the player knows it, the track's length to the
+// millisecond. At the end the list starts again when audio looping is on.
 
 #include "model/audio_track.h"
 #include "render/preview_control.h"
@@ -42,6 +43,9 @@ public:
 
     // The end of the track that plays (the track timer; tests call it directly).
     void trackEnded();
+    // How long the track timer was last set to run, in milliseconds (-1 when it is not
+    // running).
+    int trackTimerInterval() const { return timer_.isActive() ? timer_.interval() : -1; }
 
 signals:
     void trackStarted(int index);
@@ -51,6 +55,8 @@ private:
     // Opens and starts track `index`; false (playing cleared) when it cannot be played.
     bool startTrack(int index);
     void setPlaying(bool playing);
+    // The player knows the length of the track that plays: the timer ends with the track.
+    void durationKnown(qint64 milliseconds);
 
     std::unique_ptr<PlaybackBackend> backend_;
     std::function<bool()> loopAudio_;

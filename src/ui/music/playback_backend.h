@@ -20,8 +20,13 @@ public:
     virtual void play() = 0;
     // Stops and lets go of the file.
     virtual void stop() = 0;
+    // Where the file that plays is, in milliseconds from its start.
+    virtual qint64 position() const = 0;
     // Called (on the UI thread) when the file that plays turns out to be unplayable.
     void setFailureHandler(std::function<void()> handler) { failed_ = std::move(handler); }
+    // Called (on the UI thread) when the length of the file that plays is known, in
+    // milliseconds.
+    void setDurationHandler(std::function<void(qint64)> handler) { duration_ = std::move(handler); }
 
 protected:
     void reportFailure()
@@ -29,9 +34,15 @@ protected:
         if (failed_)
             failed_();
     }
+    void reportDuration(qint64 milliseconds)
+    {
+        if (duration_)
+            duration_(milliseconds);
+    }
 
 private:
     std::function<void()> failed_;
+    std::function<void(qint64)> duration_;
 };
 
 // Qt Multimedia: a media player with an audio output, made only when a sound output exists.

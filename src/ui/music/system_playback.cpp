@@ -30,6 +30,11 @@ public:
                                  if (error != QMediaPlayer::NoError)
                                      reportFailure();
                              });
+            QObject::connect(player_.get(), &QMediaPlayer::durationChanged, player_.get(),
+                             [this](qint64 milliseconds) {
+                                 if (milliseconds > 0)
+                                     reportDuration(milliseconds);
+                             });
         }
         player_->setSource(QUrl::fromLocalFile(path));
         return player_->error() == QMediaPlayer::NoError;
@@ -42,6 +47,8 @@ public:
             player_->play();
         }
     }
+
+    qint64 position() const override { return player_ ? player_->position() : 0; }
 
     void stop() override
     {

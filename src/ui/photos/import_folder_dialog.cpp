@@ -3,10 +3,13 @@
 #include <QCollator>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -88,12 +91,24 @@ QStringList CheckableFolderModel::checkedFolders() const
     return folders;
 }
 
-ImportFolderDialog::ImportFolderDialog(QWidget* parent) : QDialog(parent)
+QString ImportFolderDialog::startFolderFor(const QString& lastUsed)
+{
+    if (!lastUsed.isEmpty() && QFileInfo(lastUsed).isDir())
+        return QDir::cleanPath(QFileInfo(lastUsed).absoluteFilePath());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QDir::cleanPath(pictures);
+    return QDir::homePath();
+}
+
+ImportFolderDialog::ImportFolderDialog(QWidget* parent, const QString& startFolder)
+    : QDialog(parent), start_(startFolderFor(startFolder))
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(tr("Import photos from folder"));
     model_ = new CheckableFolderModel(this);
     tree_ = new QTreeView(this);
+    tree_->setAccessibleName(tr("Folders"));
     tree_->setModel(model_);
     for (int column = 1; column < model_->columnCount(); ++column)
         tree_->hideColumn(column);
@@ -120,7 +135,22 @@ ImportFolderDialog::ImportFolderDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(tree_, 1);
     layout->addLayout(buttons);
     resize(420, 460);
-    reveal(QDir::homePath());
+    // The folders are read in the background: the start folder is shown again as each folder
+    // on the way to it arrives, so the tree opens there and not at the top.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (start_ == loaded ||
+            start_.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded
+                                                                : loaded + QLatin1Char('/')))
+            reveal(start_);
+    });
+    reveal(start_);
+}
+
+void ImportFolderDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Scrolling needs the tree's final size: the start folder is shown again once laid out.
+    QTimer::singleShot(0, this, [this] { reveal(start_); });
 }
 
 void ImportFolderDialog::reveal(const QString& folder)
@@ -131,7 +161,7 @@ void ImportFolderDialog::reveal(const QString& folder)
     tree_->setCurrentIndex(at);
     for (QModelIndex up = at; up.isValid(); up = up.parent())
         tree_->expand(up);
-    tree_->scrollTo(at);
+    tree_->scrollTo(at, QAbstractItemView::PositionAtCenter);
 }
 
 } // namespace pictavo

@@ -34,16 +34,26 @@ private:
 class ImportFolderDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ImportFolderDialog(QWidget* parent = nullptr);
+    // Opens at startFolder (the folder last used, or startFolderFor's choice).
+    explicit ImportFolderDialog(QWidget* parent = nullptr, const QString& startFolder = QString());
+    // Where a folder or file dialog starts: the folder last used when it still exists, else the
+    // user's Pictures folder, else the home folder.
+    static QString startFolderFor(const QString& lastUsed);
+    // The folder shown and selected when the dialog opened.
+    QString startFolder() const { return start_; }
     CheckableFolderModel& model() { return *model_; }
     QTreeView* tree() const { return tree_; }
     // Shows the folder (expanded to it) and selects it.
     void reveal(const QString& folder);
     QStringList checkedFolders() const { return model_->checkedFolders(); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CheckableFolderModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
+    QString start_;
 };
 
 } // namespace pictavo

@@ -88,9 +88,8 @@ PhotoImport::~PhotoImport()
     delete progress_;
 }
 
-void PhotoImport::importFolders(const QStringList& folders)
+void PhotoImport::addFolderSteps(std::vector<Step>& steps, const QStringList& folders)
 {
-    std::vector<Step> steps;
     for (const QString& folder : folders) {
         Step step;
         step.files = importedFiles(folder);
@@ -99,6 +98,31 @@ void PhotoImport::importFolders(const QStringList& folders)
         step.newSlideshow = folderSlideshowName(folder);
         steps.push_back(std::move(step));
     }
+}
+
+void PhotoImport::importFolders(const QStringList& folders)
+{
+    std::vector<Step> steps;
+    addFolderSteps(steps, folders);
+    start(std::move(steps));
+}
+
+void PhotoImport::importPhotos(const QStringList& paths)
+{
+    QStringList folders;
+    Step loose;
+    loose.nextFreeName = true;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            folders.append(info.absoluteFilePath());
+        else if (info.isFile())
+            loose.files.append(info.absoluteFilePath());
+    }
+    std::vector<Step> steps;
+    addFolderSteps(steps, folders);
+    if (!loose.files.isEmpty())
+        steps.push_back(std::move(loose));
     start(std::move(steps));
 }
 
@@ -142,6 +166,8 @@ void PhotoImport::start(std::vector<Step> steps)
 bool PhotoImport::beginStep(Step& step)
 {
     step.started = true;
+    if (step.nextFreeName)
+        step.newSlideshow = QString::fromStdString(session_.project().nextSlideshowName());
     if (step.newSlideshow.isEmpty())
         return session_.project().slideshow(step.target) != nullptr;
     step.target = addFolderSlideshow(session_, step.newSlideshow);

@@ -42,6 +42,11 @@ public:
     void importFolders(const QStringList& folders);
     // Files added to an existing slideshow.
     void addFiles(int slideshow, const QStringList& files);
+    // Folders and photo files given together (the command line, a drop on the window): each
+    // folder with pictures becomes a slideshow named after it, the loose files one more
+    // slideshow with the project's next free name; every new slideshow gets the default music.
+    // One run, one undo step.
+    void importPhotos(const QStringList& paths);
 
     bool running() const { return running_; }
     // Whether the last run stopped at the size limit.
@@ -54,12 +59,15 @@ signals:
 
 private:
     struct Step {
-        QString newSlideshow; // a folder's name, or empty for files added to target
+        QString newSlideshow;      // a folder's name, or empty for files added to target
+        bool nextFreeName = false; // the new slideshow takes the project's next free name
         int target = -1;
         QStringList files;
         int next = 0;
         bool started = false;
     };
+    // A step per folder with pictures, for a slideshow named after the folder.
+    static void addFolderSteps(std::vector<Step>& steps, const QStringList& folders);
     void start(std::vector<Step> steps);
     void tick();
     // A batch of files read on a worker: the photos that are pictures, of so many files.

@@ -10,6 +10,7 @@
 #include "ui/photos/import_folder_dialog.h"
 #include "ui/photos/photo_import.h"
 #include "ui/photos/photo_list_model.h"
+#include "ui/widgets/hint_balloon.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/project_tree.h"
 #include "ui/widgets/prompt.h"
@@ -66,30 +67,6 @@ QIcon fileTypeIcon(const QString& path)
     return icon;
 }
 
-// The balloon of a new user: a bold text in a framed box beside the button it points at.
-class HintBalloon : public QLabel {
-public:
-    HintBalloon(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        setObjectName(QStringLiteral("HintBalloon"));
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(16);
-        font.setWeight(QFont::Bold);
-        setFont(font);
-        setWordWrap(true);
-        setAlignment(Qt::AlignCenter);
-        // Opaque whatever the skin says about labels.
-        setStyleSheet(QStringLiteral("QLabel#HintBalloon { background: #ffffe1; color: black; "
-                                     "border: 1px solid #8a8a60; border-radius: 6px; "
-                                     "padding: 6px; }"));
-        setMinimumSize(130, 100);
-        setMaximumWidth(180);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { deleteLater(); }
-};
-
 } // namespace
 
 PhotosPage::PhotosPage(ProjectSession& session, QWidget* parent) : Page(session, parent)
@@ -98,8 +75,8 @@ PhotosPage::PhotosPage(ProjectSession& session, QWidget* parent) : Page(session,
     setAcceptDrops(true);
     import_ = new PhotoImport(session, this);
     connect(import_, &PhotoImport::finished, this, &PhotosPage::updateCommands);
-    chooseFolders_ = [](QWidget* parent) {
-        ImportFolderDialog dialog(parent);
+    chooseFolders_ = [](QWidget* parent, const QString& startFolder) {
+        ImportFolderDialog dialog(parent, startFolder);
         return dialog.exec() == QDialog::Accepted ? dialog.checkedFolders() : QStringList();
     };
     buildLayout();
@@ -116,6 +93,7 @@ QToolButton* PhotosPage::addTool(const QString& icon, const QString& tip, QWidge
     button->setIcon(programIcon(icon));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     tools_.append(button);
     return button;
@@ -219,6 +197,7 @@ void PhotosPage::buildLayout()
     connect(model_, &PhotoListModel::filesDropped, this, &PhotosPage::dropPaths);
     thumbnails_ = new QListView(this);
     thumbnails_->setObjectName(QStringLiteral("ThumbnailList"));
+    thumbnails_->setAccessibleName(tr("Photos"));
     thumbnails_->setViewMode(QListView::IconMode);
     thumbnails_->setMovement(QListView::Static); // drops go to the model, which moves photos
     thumbnails_->setResizeMode(QListView::Adjust);
@@ -243,6 +222,7 @@ void PhotosPage::buildLayout()
 
     details_ = new QTreeWidget(this);
     details_->setObjectName(QStringLiteral("DetailList"));
+    details_->setAccessibleName(tr("Photos"));
     details_->setRootIsDecorated(false);
     details_->setUniformRowHeights(true);
     details_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -408,13 +388,14 @@ void PhotosPage::refreshDetails()
         rows.append(row);
     }
     details_->addTopLevelItems(rows);
-    // As wide as the cells and the titles, which the skin draws bold with padding.
+    // As wide as the cells and the titles, which the skin draws bold with 8 pixels of padding
+    // on each side, and no wider, so that more of the columns show at the window's first size.
     QFont bold = details_->header()->font();
     bold.setBold(true);
     const QFontMetrics titles(bold);
     for (int column = 0; column < 6; ++column) {
         details_->resizeColumnToContents(column);
-        const int title = titles.horizontalAdvance(details_->headerItem()->text(column)) + 48;
+        const int title = titles.horizontalAdvance(details_->headerItem()->text(column)) + 30;
         details_->setColumnWidth(column, std::max(details_->columnWidth(column), title));
     }
 }
@@ -466,15 +447,7 @@ void PhotosPage::showFirstUseHint()
 {
     if (hint_)
         return;
-    auto* balloon = new HintBalloon(tr("Please add slideshow here!"), this);
-    hint_ = balloon;
-    QToolButton* first = tools_.value(0);
-    balloon->adjustSize();
-    const QPoint centre = first ? first->mapTo(this, first->rect().center()) : QPoint(20, 20);
-    balloon->move(centre + QPoint(0, first ? first->height() / 2 + 4 : 0));
-    balloon->show();
-    balloon->raise();
-    QTimer::singleShot(15000, balloon, &QObject::deleteLater);
+    hint_ = new HintBalloon(tr("Please add slideshow here!"), tools_.value(0), this);
 }
 
 // ---- slideshows ---------------------------------------------------------------------------
@@ -484,7 +457,21 @@ void PhotosPage::importFromFolders()
     hideFirstUseHint();
     if (busy())
         return;
-    importFolders(chooseFolders_(this));
+    const QStringList folders = chooseFolders_(this, lastFolder_);
+    if (!folders.isEmpty())
+        lastFolder_ = folders.back();
+    importFolders(folders);
+}
+
+bool PhotosPage::importPhotos(const QStringList& paths)
+{
+    if (busy() || paths.isEmpty())
+        return false;
+    hideFirstUseHint();
+    updateCommands();
+    import_->importPhotos(paths);
+    updateCommands();
+    return true;
 }
 
 void PhotosPage::importFolders(const QStringList& folders)
@@ -527,8 +514,9 @@ void PhotosPage::addPhotos()
 {
     if (busy() || session().project().slideshow(session().currentSlideshow()) == nullptr)
         return;
-    const QStringList files = prompt().openFileNames(this, tr("Add Picture"), lastFolder_,
-                                                     QString::fromLatin1(kPictureFilter));
+    const QStringList files = prompt().openFileNames(
+        this, tr("Add Picture"), ImportFolderDialog::startFolderFor(lastFolder_),
+        QString::fromLatin1(kPictureFilter));
     if (files.isEmpty())
         return;
     lastFolder_ = QFileInfo(files.back()).absolutePath();
@@ -558,8 +546,12 @@ void PhotosPage::dropPaths(const QStringList& paths)
             files.append(info.absoluteFilePath());
     }
     if (!folders.isEmpty()) {
-        importFolders(folders);
-        return; // one run at a time; the files wait for another drop
+        // Folders become slideshows; photos dropped with them make one more.
+        if (files.isEmpty())
+            importFolders(folders);
+        else
+            importPhotos(folders + files);
+        return;
     }
     if (files.isEmpty())
         return;

@@ -40,6 +40,7 @@ public:
     void refreshSlideshowTree() override;
     void showFirstUseHint() override;
     void hideFirstUseHint();
+    bool importPhotos(const QStringList& paths) override;
 
     // The commands of the buttons and menus.
     void importFromFolders();
@@ -77,7 +78,8 @@ public:
 
     // The folder chooser of "Import Images From Folder" (the dialog by default; tests replace
     // it).
-    using FolderChooser = std::function<QStringList(QWidget* parent)>;
+    // Asks for folders, starting in startFolder.
+    using FolderChooser = std::function<QStringList(QWidget* parent, const QString& startFolder)>;
     void setFolderChooser(FolderChooser chooser) { chooseFolders_ = std::move(chooser); }
 
     ViewMode viewMode() const { return viewMode_; }
@@ -88,6 +90,8 @@ public:
     QLabel* totalDurationLabel() const { return duration_; }
     PhotoImport* importer() const { return import_; }
     QToolButton* toolButton(const QString& name) const;
+    // The new user's hint while it shows.
+    QWidget* firstUseHint() const { return hint_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -82,6 +82,7 @@ QWidget* SettingsDialog::buildNormalPage()
     auto* page = new QWidget(this);
 
     folderField_ = new QLineEdit(QString::fromStdString(project.folders().workingFolder), page);
+    folderField_->setAccessibleName(tr("Working folder"));
     folderField_->setReadOnly(true);
     folderField_->setMinimumWidth(260);
     browseButton_ = new QPushButton(QStringLiteral("Browse..."), page);

@@ -38,6 +38,7 @@ ProjectTree::ProjectTree(ProjectSession& session, QWidget* parent)
     : QTreeWidget(parent), session_(session)
 {
     setObjectName(QStringLiteral("ProjectTree"));
+    setAccessibleName(tr("Slideshows"));
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
