@@ -10,9 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 # installed copy, the run keeps its project folders, preferences and log in its own data folder,
 # never mixed with other tests'.
 mkdir -p "$scratch/app"
-# The build's mark goes too: it keeps the run's files (the log) in this folder.
-for entry in "$app"/* "$app"/.build-tree; do
-    [ -e "$entry" ] || continue
+for entry in "$app"/*; do
     name="$(basename "$entry")"
     case "$name" in Project_* | log.txt | referenceFile.xml | project*.prg) continue ;; esac
     ln -s "$entry" "$scratch/app/$name"
