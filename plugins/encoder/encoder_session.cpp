@@ -221,9 +221,14 @@ int EncoderSession::openVideo(std::string& error)
     c->time_base = av_inv_q(st.frameRate);
     c->framerate = st.frameRate;
     c->bit_rate = st.videoBitrate;
-    c->color_range = AVCOL_RANGE_MPEG;
+    // Players, browsers and video sites read the colours by these tags (the muxer copies them
+    // into the container).
+    const ColourTags colour = colourTagsFor(st.width, st.height, st.frameRate);
+    c->color_range = colour.range;
+    c->colorspace = colour.matrix;
+    c->color_primaries = colour.primaries;
+    c->color_trc = colour.transfer;
     const bool ntscRate = av_q2d(st.frameRate) > 26.0;
-    c->colorspace = ntscRate ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT470BG;
     if (st.disc != DiscTarget::None) // disc frames are shown at 4:3
         av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den, 4LL * st.height,
                   3LL * st.width, 255);

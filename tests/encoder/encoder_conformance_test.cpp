@@ -198,6 +198,74 @@ const ColourCase kColourCases[] = {
 INSTANTIATE_TEST_SUITE_P(Codecs, DecodedColours, testing::ValuesIn(kColourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every video says which colours it holds: HD frames are BT.709, smaller ones BT.601 with the
+// primaries of their TV system, always studio range; in the bitstream, and in the container
+// where the container has a place for it.
+struct TagCase {
+    const char* name;
+    const char* file;
+    const char* videoCodec;
+    const char* audioCodec;
+    int width, height;
+    const char* frameRate;
+    const char* videoBitrate;
+    int matrix, primaries, transfer;
+    bool containerTags;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColourTags : public testing::TestWithParam<TagCase> {};
+
+TEST_P(ColourTags, DescribeTheMatrixOfTheFrameSize)
+{
+    ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
+    const TagCase& c = GetParam();
+    TempDir dir;
+    EncoderCall call;
+    call.width = c.width;
+    call.height = c.height;
+    call.output = dir.file(c.file);
+    call.videoCodec = c.videoCodec;
+    call.audioCodec = c.audioCodec;
+    call.videoBitrate = c.videoBitrate;
+    call.frameRate = c.frameRate;
+    ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
+    ASSERT_EQ(encodeFrames(c.width, c.height, 3), 0) << encoderLibrary().lastError();
+    ASSERT_EQ(encoderLibrary().close(), 0) << encoderLibrary().lastError();
+
+    const MediaProbe p = probeMedia(call.output);
+    ASSERT_EQ(p.videoFrames, 3);
+    EXPECT_EQ(p.frameMatrix, c.matrix);
+    EXPECT_EQ(p.framePrimaries, c.primaries);
+    EXPECT_EQ(p.frameTransfer, c.transfer);
+    EXPECT_EQ(p.frameRange, 1); // studio range
+    if (c.containerTags) {
+        const ContainerColour container = probeContainerColour(call.output);
+        EXPECT_EQ(container.matrix, c.matrix);
+        EXPECT_EQ(container.primaries, c.primaries);
+        EXPECT_EQ(container.transfer, c.transfer);
+        EXPECT_EQ(container.range, 1);
+    }
+}
+
+// FFmpeg's numbers: matrix 1 = BT.709, 5 = BT.470BG, 6 = SMPTE 170M; primaries and transfer
+// likewise (transfer 6 = SMPTE 170M, the SD curve of both TV systems).
+const TagCase kTagCases[] = {
+    {"Hd720H264", "t.mp4", "libx264", "libfaac", 1280, 720, "29.97", "5000kb", 1, 1, 1, true},
+    {"FullHdH265", "t.mp4", "libx265", "libfaac", 1920, 1080, "25", "8000kb", 1, 1, 1, true},
+    {"PortraitH264", "t.mp4", "libx264", "libfaac", 1080, 1920, "29.97", "8000kb", 1, 1, 1, true},
+    {"FullHdAv1", "t.webm", "libsvtav1", "libopus", 1920, 1080, "29.97", "4000kb", 1, 1, 1, true},
+    {"SmallH264", "t.mp4", "libx264", "libfaac", 320, 240, "29.97", "768kb", 6, 6, 6, true},
+    {"DvdNtsc", "t.mpg", "mpeg2video", "mp2", 720, 480, "29.97", "6000kb", 6, 6, 6, false},
+    {"DvdPal", "t.mpg", "mpeg2video", "mp2", 720, 576, "25", "6000kb", 5, 5, 6, false},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, ColourTags, testing::ValuesIn(kTagCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every frame keeps its own picture although the caller's buffer is reused at once and the
 // encoder holds frames back for its B-frames: a grey ramp, one level per frame. 720x480 is
 // taken by the MPEG encoder without a copy; 360x200 (not whole macroblocks) is copied.
