@@ -266,6 +266,94 @@ const TagCase kTagCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sizes, ColourTags, testing::ValuesIn(kTagCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// HD videos of the H.264 and H.265 encoders are made at a constant quality with the profile's
+// bit rate as a cap (the encoders write their settings into the stream); smaller ones keep the
+// profile's average rate. Pictures of noise, which no encoder can compress, stay under the cap
+// (an average rate has no such bound: it overshoots on noise).
+struct RateCase {
+    const char* name;
+    const char* file;
+    const char* videoCodec;
+    int width, height;
+    const char* videoBitrate;
+    const char* settings[2]; // texts the encoder writes into the stream (or null)
+    const char* absent;      // text it must not write
+    bool capped;             // the bit rate is the most the video takes
+};
+
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RateControl : public testing::TestWithParam<RateCase> {};
+
+TEST_P(RateControl, QualityTargetedInHdWithTheBitRateAsCap)
+{
+    ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
+    const RateCase& c = GetParam();
+    TempDir dir;
+    EncoderCall call;
+    call.width = c.width;
+    call.height = c.height;
+    call.output = dir.file(c.file);
+    call.videoCodec = c.videoCodec;
+    call.audioCodec = "libfaac";
+    call.videoBitrate = c.videoBitrate;
+    call.frameRate = "25";
+    ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
+    constexpr int kFrames = 50; // two seconds
+    for (int i = 0; i < kFrames; ++i) {
+        std::vector<uint8_t> frame = noiseFrame(c.width, c.height, 1234u + i);
+        ASSERT_EQ(encoderLibrary().encodeFrame(frame.data()), 0);
+    }
+    ASSERT_EQ(encoderLibrary().close(), 0) << encoderLibrary().lastError();
+
+    const std::string bytes = readFile(call.output);
+    for (const char* text : c.settings)
+        if (text != nullptr)
+            EXPECT_NE(bytes.find(text), std::string::npos) << text;
+    EXPECT_EQ(bytes.find(c.absent), std::string::npos) << c.absent;
+    if (c.capped) {
+        // Two seconds at the cap, with room for the container, the sound and the buffer.
+        const double capBytes = std::atof(c.videoBitrate) * 1000.0 / 8.0 * 2.0;
+        EXPECT_LT(double(bytes.size()), capBytes * 1.5 + 100000.0);
+    }
+}
+
+const RateCase kRateCases[] = {
+    {"Hd720H264",
+     "r.mp4",
+     "libx264",
+     1280,
+     720,
+     "2500kb",
+     {"rc=crf", "vbv_maxrate=2500"},
+     "rc=abr",
+     true},
+    {"PortraitH264",
+     "r.mp4",
+     "libx264",
+     720,
+     1280,
+     "2500kb",
+     {"rc=crf", "vbv_maxrate=2500"},
+     "rc=abr",
+     true},
+    {"SmallH264", "r.mp4", "libx264", 640, 360, "1500kb", {"rc=abr", nullptr}, "rc=crf", false},
+    {"Hd720H265",
+     "r.mp4",
+     "libx265",
+     1280,
+     720,
+     "4000kb",
+     {"crf=", "vbv-maxrate=4000"},
+     "bitrate=4000 ",
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, RateControl, testing::ValuesIn(kRateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every frame keeps its own picture although the caller's buffer is reused at once and the
 // encoder holds frames back for its B-frames: a grey ramp, one level per frame. 720x480 is
 // taken by the MPEG encoder without a copy; 360x200 (not whole macroblocks) is copied.
