@@ -132,6 +132,20 @@ const DiscCase kDiscCases[] = {
 INSTANTIATE_TEST_SUITE_P(Dvd, DiscOutput, testing::ValuesIn(kDiscCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An encoder call for a file in dir with the given video settings and sound codec.
+EncoderCall callFor(const TempDir& dir, const char* file, const char* videoCodec,
+                    const char* audioCodec, int width, int height, const char* videoBitrate)
+{
+    EncoderCall call;
+    call.width = width;
+    call.height = height;
+    call.output = dir.file(file);
+    call.videoCodec = videoCodec;
+    call.audioCodec = audioCodec;
+    call.videoBitrate = videoBitrate;
+    return call;
+}
+
 // Colours survive encoding and decoding, in the right place; the caller's buffer may be
 // changed as soon as EncOneFrame returns.
 struct ColourCase {
@@ -155,13 +169,8 @@ TEST_P(DecodedColours, MatchWhatWasSent)
     ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
     const ColourCase& c = GetParam();
     TempDir dir;
-    EncoderCall call;
-    call.width = c.width;
-    call.height = c.height;
-    call.output = dir.file(c.file);
-    call.videoCodec = c.videoCodec;
-    call.audioCodec = c.audioCodec;
-    call.videoBitrate = c.videoBitrate;
+    const EncoderCall call =
+        callFor(dir, c.file, c.videoCodec, c.audioCodec, c.width, c.height, c.videoBitrate);
     ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
     const Yuv colours[4] = {kRed, kGreen, kBlue, kWhite};
     const std::vector<uint8_t> picture = quadrantFrame(c.width, c.height, colours);
@@ -225,13 +234,8 @@ TEST_P(ColourTags, DescribeTheMatrixOfTheFrameSize)
     ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
     const TagCase& c = GetParam();
     TempDir dir;
-    EncoderCall call;
-    call.width = c.width;
-    call.height = c.height;
-    call.output = dir.file(c.file);
-    call.videoCodec = c.videoCodec;
-    call.audioCodec = c.audioCodec;
-    call.videoBitrate = c.videoBitrate;
+    EncoderCall call =
+        callFor(dir, c.file, c.videoCodec, c.audioCodec, c.width, c.height, c.videoBitrate);
     call.frameRate = c.frameRate;
     ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
     ASSERT_EQ(encodeFrames(c.width, c.height, 3), 0) << encoderLibrary().lastError();
@@ -293,13 +297,8 @@ TEST_P(RateControl, QualityTargetedInHdWithTheBitRateAsCap)
     ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
     const RateCase& c = GetParam();
     TempDir dir;
-    EncoderCall call;
-    call.width = c.width;
-    call.height = c.height;
-    call.output = dir.file(c.file);
-    call.videoCodec = c.videoCodec;
-    call.audioCodec = "libfaac";
-    call.videoBitrate = c.videoBitrate;
+    EncoderCall call =
+        callFor(dir, c.file, c.videoCodec, "libfaac", c.width, c.height, c.videoBitrate);
     call.frameRate = "25";
     ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
     constexpr int kFrames = 50; // two seconds
@@ -310,9 +309,11 @@ TEST_P(RateControl, QualityTargetedInHdWithTheBitRateAsCap)
     ASSERT_EQ(encoderLibrary().close(), 0) << encoderLibrary().lastError();
 
     const std::string bytes = readFile(call.output);
-    for (const char* text : c.settings)
-        if (text != nullptr)
+    for (const char* text : c.settings) {
+        if (text != nullptr) {
             EXPECT_NE(bytes.find(text), std::string::npos) << text;
+        }
+    }
     EXPECT_EQ(bytes.find(c.absent), std::string::npos) << c.absent;
     if (c.capped) {
         // Two seconds at the cap, with room for the container, the sound and the buffer.
