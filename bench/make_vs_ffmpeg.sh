@@ -9,7 +9,8 @@
 #       defaults: build/release (build pictavo-make first), 3 rounds, 4000x3000 photos
 #       (a 12-megapixel camera's photos; smaller photos cost ffmpeg less, Pictavo hardly less),
 #       FORMAT dvd; fullhd compares the "Full HD 1080p (H.264, AAC) MP4" profile instead
-#       (1920x1080 H.264 high profile at 8000 kb/s, AAC 192 kb/s, in MP4)
+#       (1920x1080 H.264 high profile, veryfast preset at constant quality 19 with 8000 kb/s as
+#       the cap, AAC 192 kb/s, in MP4)
 #
 # Both sides run ROUNDS times in turn; each side's fastest run is compared. Prints the wall
 # times, the ratio ffmpeg / pictavo-make (higher is better for Pictavo), and how long ffmpeg
@@ -54,8 +55,8 @@ if [ "$target" = fullhd ]; then
     frame_size=1920x1080
     sar=1
     extension=mp4
-    encode=(-pix_fmt yuv420p -c:v libx264 -preset medium -rc-lookahead 20 -profile:v high -b:v 8000k
-        -c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4)
+    encode=(-pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 19 -maxrate 8000k -bufsize 16000k
+        -rc-lookahead 20 -profile:v high -c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4)
 fi
 run_pictavo() {
     "$make" -q -p "$profile" --seed 7 --display 3 --transition-seconds 2 --transition Alpha \

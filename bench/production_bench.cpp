@@ -67,8 +67,9 @@ const BenchProfile kProfiles[] = {
      "-c:v libx264 -preset medium -profile:v main -b:v 2000k "
      "-c:a aac -b:a 160k -ar 48000 -ac 2 -f mp4"},
     {"FullHdH264", "Full HD 1080p (H.264, AAC) MP4",
-     "-c:v libx264 -preset medium -rc-lookahead 20 -profile:v high -b:v 8000k "
-     "-c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4"},
+     "-c:v libx264 -preset veryfast -crf 19 -maxrate 8000k -bufsize 16000k -rc-lookahead 20 "
+     "-profile:v high -colorspace bt709 -color_primaries bt709 -color_trc bt709 "
+     "-color_range tv -c:a aac -b:a 192k -ar 48000 -ac 2 -f mp4"},
 };
 
 // PICTAVO_BENCH_ROUNDS: how many times the production run and its floor run, in turn

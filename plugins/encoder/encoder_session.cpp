@@ -1,5 +1,7 @@
 #include "encoder_session.h"
 
+#include "profiles/hd_encoding.h"
+
 #include "av_log_route.h"
 #include "brenwick_encoder.h"
 
@@ -73,14 +75,19 @@ int encoderThreads(const AVCodec* codec)
 }
 
 // Encoder settings chosen for picture quality per second of encoding on slideshow material
-// (still pictures, slow moves, soft transitions), measured against the rendered frames.
+// (still pictures, slow moves, soft transitions), measured against the rendered frames. HD
+// frames are made at a constant quality (the preset and quality value of their setting).
 AVDictionary* videoEncoderOptions(const AVCodec* codec, const EncoderSettings& st,
                                   const char* container)
 {
     AVDictionary* options = nullptr;
     const bool hd = st.width * st.height >= 1280 * 720;
+    const hd::QualityTarget target =
+        hd::qualityTargetOf(hd::encoderOf(codec->name), st.width, st.height);
+    if (target.targeted())
+        av_dict_set_int(&options, "crf", target.quality, 0);
     if (codec->id == AV_CODEC_ID_H264 && std::strcmp(codec->name, "libx264") == 0) {
-        av_dict_set(&options, "preset", "medium", 0);
+        av_dict_set(&options, "preset", target.targeted() ? target.preset : "medium", 0);
         // Small phones (3GP) decode baseline only; standard-definition players take main;
         // every HD player takes high.
         const bool small = std::strcmp(container, "3gp") == 0 || std::strcmp(container, "3g2") == 0;
@@ -91,14 +98,18 @@ AVDictionary* videoEncoderOptions(const AVCodec* codec, const EncoderSettings& s
             av_dict_set(&options, "rc-lookahead", "20", 0);
     } else if (std::strcmp(codec->name, "libx265") == 0) {
         const bool uhd = st.width * st.height > 2560 * 1440;
-        av_dict_set(&options, "preset", uhd ? kX265UhdPreset : kX265Preset, 0);
+        av_dict_set(&options, "preset",
+                    target.targeted() ? target.preset
+                    : uhd             ? kX265UhdPreset
+                                      : kX265Preset,
+                    0);
         // Every frame x265 holds at 4K costs about 25 MB, and B-frames make it hold many more:
         // without them and with a look-ahead of two it needs about 510 MB instead of 1.2 GB, at
         // the same picture quality for slideshow material at the 4K bit rates.
         av_dict_set(&options, "x265-params",
                     uhd ? "log-level=error:bframes=0:rc-lookahead=2" : "log-level=error", 0);
     } else if (std::strcmp(codec->name, "libsvtav1") == 0) {
-        av_dict_set(&options, "preset", kSvtAv1Preset, 0);
+        av_dict_set(&options, "preset", target.targeted() ? target.preset : kSvtAv1Preset, 0);
         // The encoder's own start-up report would fill the program's log; errors stay.
         setenv("SVT_LOG", "1", 0);
     }
@@ -221,9 +232,20 @@ int EncoderSession::openVideo(std::string& error)
     c->time_base = av_inv_q(st.frameRate);
     c->framerate = st.frameRate;
     c->bit_rate = st.videoBitrate;
-    c->color_range = AVCOL_RANGE_MPEG;
+    if (hd::qualityTargetOf(hd::encoderOf(codec->name), st.width, st.height).targeted()) {
+        // Constant quality; the profile's rate is the most any two seconds may take.
+        c->bit_rate = 0;
+        c->rc_max_rate = st.videoBitrate;
+        c->rc_buffer_size = static_cast<int>(std::min<int64_t>(2 * st.videoBitrate, INT32_MAX));
+    }
+    // Players, browsers and video sites read the colours by these tags (the muxer copies them
+    // into the container).
+    const ColourTags colour = colourTagsFor(st.width, st.height, st.frameRate);
+    c->color_range = colour.range;
+    c->colorspace = colour.matrix;
+    c->color_primaries = colour.primaries;
+    c->color_trc = colour.transfer;
     const bool ntscRate = av_q2d(st.frameRate) > 26.0;
-    c->colorspace = ntscRate ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT470BG;
     if (st.disc != DiscTarget::None) // disc frames are shown at 4:3
         av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den, 4LL * st.height,
                   3LL * st.width, 255);

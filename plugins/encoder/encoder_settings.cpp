@@ -1,6 +1,7 @@
 #include "encoder_settings.h"
 
 #include "brenwick_encoder.h"
+#include "profiles/hd_encoding.h"
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -237,6 +238,24 @@ void adjustToDisc(EncoderSettings& s)
 }
 
 } // namespace
+
+ColourTags colourTagsFor(int width, int height, AVRational frameRate)
+{
+    ColourTags tags;
+    tags.range = AVCOL_RANGE_MPEG;
+    if (hd::isHdFrame(width, height)) {
+        tags.matrix = AVCOL_SPC_BT709;
+        tags.primaries = AVCOL_PRI_BT709;
+        tags.transfer = AVCOL_TRC_BT709;
+        return tags;
+    }
+    // The 525-line (29.97) and 625-line (25) systems share the matrix and the transfer.
+    const bool ntscRate = frameRate.den > 0 && av_q2d(frameRate) > 26.0;
+    tags.matrix = ntscRate ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT470BG;
+    tags.primaries = ntscRate ? AVCOL_PRI_SMPTE170M : AVCOL_PRI_BT470BG;
+    tags.transfer = AVCOL_TRC_SMPTE170M;
+    return tags;
+}
 
 AVRational parseFrameRate(const std::string& text)
 {

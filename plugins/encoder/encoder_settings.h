@@ -46,6 +46,17 @@ struct EncoderSettings {
     std::string adjustments;
 };
 
+// The colour description a video carries in its bitstream and container: BT.709 from 720 lines
+// up (the program converts those frames with the BT.709 matrix), below that BT.601 with the
+// primaries of the TV system the frame rate belongs to. Always studio range.
+struct ColourTags {
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+};
+ColourTags colourTagsFor(int width, int height, AVRational frameRate);
+
 // Fills settings from the arguments; returns a BrenwickEncoderResult and describes a failure
 // in error.
 int resolveSettings(const EncoderArguments& arguments, EncoderSettings& settings,

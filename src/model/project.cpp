@@ -333,7 +333,7 @@ void Project::refreshSizeEstimate()
     if (!profile)
         return;
     estimatedSizeMB_ =
-        estimateSizeMB(totalSeconds(), profile->videoBitrateValue(), profile->audioBitrateValue());
+        estimateSizeMB(totalSeconds(), profile->expectedVideoKbps(), profile->audioBitrateValue());
 }
 
 void Project::notifyCoverChanged(Slideshow& slideshow)

@@ -16,14 +16,6 @@ namespace pictavo {
 
 namespace {
 
-// The frame inside frameRect without a copy when it is the whole canvas.
-QImage frameOf(const RenderJob& job)
-{
-    if (job.frameRect == job.canvas.rect())
-        return job.canvas;
-    return job.canvas.copy(job.frameRect);
-}
-
 bool fileExists(const std::string& path)
 {
     std::error_code error;
@@ -55,7 +47,9 @@ int EncoderSink::deliver(RenderJob& job)
     // another frame, which it may take long to make room for.
     if (stopEvent_ != nullptr && stopEvent_->test())
         return kResultStopped;
-    if (!convertCanvasToI420(frameOf(job), buffer_, bytes_)) {
+    // The frame inside frameRect, read in place, with the matrix the encoder tags the video with.
+    const YuvMatrix matrix = yuvMatrixForFrame(job.frameRect.width(), job.frameRect.height());
+    if (!convertCanvasToI420(job.canvas, job.frameRect, buffer_, bytes_, matrix)) {
         writeLog("Frame conversion failed: the picture buffer does not fit the frame");
         return kResultFailed;
     }

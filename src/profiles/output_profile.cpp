@@ -1,8 +1,12 @@
 #include "profiles/output_profile.h"
 
 #include "core/xml_document.h"
+#include "profiles/hd_encoding.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pictavo {
 
@@ -144,6 +148,23 @@ void OutputProfile::applyChoices(const std::array<std::string, kProfileParameter
 int OutputProfile::videoBitrateValue() const
 {
     return decimalValue(currentText(ProfileParameterId::VideoBitrate));
+}
+
+int OutputProfile::expectedVideoKbps() const
+{
+    const int cap = videoBitrateValue();
+    int width = 0, height = 0;
+    char tail = 0;
+    const std::string& size = currentText(ProfileParameterId::VideoSize);
+    if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 ||
+        height <= 0)
+        return cap;
+    const hd::QualityTarget target = hd::qualityTargetOf(
+        hd::encoderOf(currentText(ProfileParameterId::VideoCodec)), width, height);
+    const double fps = std::atof(currentText(ProfileParameterId::VideoFrameRate).c_str());
+    if (!target.targeted() || !(fps > 0))
+        return cap;
+    return static_cast<int>(std::lround(hd::expectedVideoKbps(target, width, height, fps, cap)));
 }
 
 int OutputProfile::audioBitrateValue() const

@@ -104,6 +104,10 @@ public:
     // Whole kilobits per second of the bit rates in force (decimal conversion of their texts).
     int videoBitrateValue() const;
     int audioBitrateValue() const;
+    // Kilobits per second the video is expected to take: the bit rate in force, except for HD
+    // profiles encoded at constant quality, where it is what that quality takes at the frame
+    // size and rate (measured on slideshow material), at most the bit rate in force (their cap).
+    int expectedVideoKbps() const;
 
 private:
     static constexpr int index(ProfileParameterId id) { return static_cast<int>(id); }

@@ -1,8 +1,11 @@
 #include "render/motion_effects.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace pictavo {
 
@@ -123,6 +126,110 @@ void prepareZoom(ImageEffectType effect, PhotoFrame& photo, int frames)
         photo.drawY = static_cast<float>(fh - startH);
         break;
     }
+}
+
+// One opaque pixel mixed from four neighbours with weights summing to 256: two colour bytes
+// per 16-bit lane, each lane at most 255 x 256 + 128, so nothing spills into the next lane.
+inline std::uint32_t mixFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                             std::uint32_t wa, std::uint32_t wb, std::uint32_t wc, std::uint32_t wd)
+{
+    constexpr std::uint32_t lanes = 0x00FF00FFu;
+    constexpr std::uint32_t half = 0x00800080u;
+    const std::uint32_t redBlue =
+        (((a & lanes) * wa + (b & lanes) * wb + (c & lanes) * wc + (d & lanes) * wd + half) >> 8) &
+        lanes;
+    const std::uint32_t alphaGreen = ((a >> 8 & lanes) * wa + (b >> 8 & lanes) * wb +
+                                      (c >> 8 & lanes) * wc + (d >> 8 & lanes) * wd + half) &
+                                     ~lanes;
+    return alphaGreen | redBlue;
+}
+
+// The first and one-past-last target index whose pixel centre lies in [start, start + length),
+// limited to [0, limit).
+std::pair<int, int> coveredSpan(double start, int length, int limit)
+{
+    const int first = std::max(0, static_cast<int>(std::ceil(start - 0.5)));
+    const int end = std::min(limit, static_cast<int>(std::ceil(start + length - 0.5)));
+    return {first, std::max(first, end)};
+}
+
+// Where target pixel i samples the source: between source pixels base + i and base + i + 1,
+// `weight` / 256 of the way to the second.
+struct SampleOffset {
+    int base = 0;
+    std::uint32_t weight = 0;
+};
+
+SampleOffset sampleOffset(double position)
+{
+    const double whole = std::floor(position);
+    auto weight = static_cast<std::uint32_t>(std::lround((position - whole) * 256.0));
+    SampleOffset offset{-static_cast<int>(whole), 0};
+    if (weight == 256) {
+        weight = 0;
+        offset.base -= 1;
+    }
+    if (weight > 0) {
+        // the pixel centre lies between the source pixels base - 1 and base
+        offset.base -= 1;
+        offset.weight = 256 - weight;
+    }
+    return offset;
+}
+
+// Draws an opaque picture at its own size with its top-left corner at (x, y), fractions of a
+// pixel included: every covered target pixel is the bilinear mix of the four source pixels
+// around the point it shows (edge pixels repeated), so a slow pan moves a little every frame
+// instead of standing still and then jumping a pixel. At whole-pixel positions it copies.
+void drawAtOwnSize(const QImage& image, double x, double y, QImage& target)
+{
+    const auto [firstX, endX] = coveredSpan(x, image.width(), target.width());
+    const auto [firstY, endY] = coveredSpan(y, image.height(), target.height());
+    if (firstX >= endX || firstY >= endY)
+        return;
+    const SampleOffset across = sampleOffset(x);
+    const SampleOffset down = sampleOffset(y);
+    const int lastColumn = image.width() - 1;
+    const int lastRow = image.height() - 1;
+    const std::uint32_t wx = across.weight;
+    const std::uint32_t wy = down.weight;
+    // The four weights, summing to 256 exactly.
+    const std::uint32_t wd = (wx * wy + 128) >> 8;
+    const std::uint32_t wb = wx - wd;
+    const std::uint32_t wc = wy - wd;
+    const std::uint32_t wa = 256 - wb - wc - wd;
+    for (int ty = firstY; ty < endY; ++ty) {
+        const int row = down.base + ty;
+        const auto* upper = reinterpret_cast<const std::uint32_t*>(
+            image.constScanLine(std::clamp(row, 0, lastRow)));
+        const auto* lower = reinterpret_cast<const std::uint32_t*>(
+            image.constScanLine(std::clamp(row + 1, 0, lastRow)));
+        auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(ty));
+        int tx = firstX;
+        // edge columns, where a neighbour lies outside the picture
+        auto edge = [&](int t) {
+            const int left = std::clamp(across.base + t, 0, lastColumn);
+            const int right = std::clamp(across.base + t + 1, 0, lastColumn);
+            out[t] = mixFour(upper[left], upper[right], lower[left], lower[right], wa, wb, wc, wd);
+        };
+        for (; tx < endX && across.base + tx < 0; ++tx)
+            edge(tx);
+        const int innerEnd = std::min(endX, lastColumn - across.base);
+        const std::uint32_t* up = upper + across.base;
+        const std::uint32_t* low = lower + across.base;
+        for (; tx < innerEnd; ++tx)
+            out[tx] = mixFour(up[tx], up[tx + 1], low[tx], low[tx + 1], wa, wb, wc, wd);
+        for (; tx < endX; ++tx)
+            edge(tx);
+    }
+}
+
+bool drawableAtOwnSize(const QImage& image, const QImage& target)
+{
+    const auto opaque32 = [](QImage::Format format) {
+        return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    };
+    return image.format() == QImage::Format_RGB32 && opaque32(target.format());
 }
 
 } // namespace
@@ -256,6 +363,12 @@ void drawMotionPicture(const PhotoFrame& photo, ImageEffectType effect, QRgb bac
         target.fill(background | 0xFF000000u);
     if (photo.image.isNull() || rect.isEmpty())
         return;
+    const bool ownSize = !rotating && static_cast<double>(photo.drawWidth) == photo.image.width() &&
+                         static_cast<double>(photo.drawHeight) == photo.image.height();
+    if (ownSize && drawableAtOwnSize(photo.image, target)) {
+        drawAtOwnSize(photo.image, photo.drawX, photo.drawY, target);
+        return;
+    }
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (rotating) {

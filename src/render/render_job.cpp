@@ -16,7 +16,10 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace pictavo {
 
@@ -128,39 +131,119 @@ std::string photoPathOf(const RenderJob& job)
     return job.source != nullptr ? job.source->photoPath(job.counter) : std::string();
 }
 
+namespace {
+
+// A photo decoded and scaled to its fit for a motion effect in a frame, ready for its step.
+struct PreparedPhoto {
+    std::string path;
+    ImageEffectType effect = kImageEffectNone;
+    QSize frame;
+    // The upright size of the whole photo (empty when it could not be read) and why not.
+    QSize full;
+    std::string error;
+    // The photo at its fitted size, opaque (null when it could not be read).
+    QImage image;
+};
+
+PreparedPhoto preparePhoto(const std::string& path, ImageEffectType effect, QSize frame)
+{
+    PreparedPhoto prepared{path, effect, frame, {}, {}, {}};
+    if (path.empty()) {
+        prepared.error = "the photo has no file";
+        return prepared;
+    }
+    PhotoFrame fit;
+    fit.frameWidth = frame.width();
+    fit.frameHeight = frame.height();
+    // The photo's size, which the decoder reads first, gives the fit the motion needs: decoding
+    // to that fit instead of to the largest any photo could need lets a 12-megapixel JPEG be
+    // reduced while it is read for a 1080p frame.
+    DecodedImage decoded = decodeImage(path, [&](QSize upright) {
+        prepareMotion(effect, fit, 0, upright.width(), upright.height());
+        return QSize(fit.fitWidth, fit.fitHeight)
+            .boundedTo(decodeBoundFor(fit.frameWidth, fit.frameHeight));
+    });
+    if (!decoded.ok() || decoded.image.isNull()) {
+        prepared.error = decoded.ok() ? "the photo could not be decoded" : decoded.error;
+        return prepared;
+    }
+    prepared.full = decoded.fullSize.isEmpty() ? decoded.image.size() : decoded.fullSize;
+    prepareMotion(effect, fit, 0, prepared.full.width(), prepared.full.height());
+    prepared.image = fittedPicture(decoded.image, fit.fitWidth, fit.fitHeight);
+    return prepared;
+}
+
+} // namespace
+
+// The next photo of a production run, read on a worker thread while the current step renders,
+// so that the frames of the step boundary do not wait for the decoder.
+class PhotoReadAhead {
+public:
+    explicit PhotoReadAhead(int photoCount) : photoCount_(photoCount) {}
+    ~PhotoReadAhead() { wait(); }
+    PhotoReadAhead(const PhotoReadAhead&) = delete;
+    PhotoReadAhead& operator=(const PhotoReadAhead&) = delete;
+
+    // Starts reading photo `index` (nothing beyond the last photo).
+    void start(int index, const RenderSource& source, QSize frame)
+    {
+        wait();
+        if (index >= photoCount_)
+            return;
+        index_ = index;
+        pending_ = std::async(std::launch::async, preparePhoto, source.photoPath(index),
+                              source.motionEffect(index), frame);
+    }
+
+    // The photo read ahead for `index` when it is the one asked for (same file, motion and
+    // frame); otherwise nothing, and what was read is dropped.
+    std::optional<PreparedPhoto> take(int index, const std::string& path, ImageEffectType effect,
+                                      QSize frame)
+    {
+        if (!pending_.valid())
+            return std::nullopt;
+        PreparedPhoto prepared = pending_.get();
+        if (index != index_ || prepared.path != path || prepared.effect != effect ||
+            prepared.frame != frame)
+            return std::nullopt;
+        return prepared;
+    }
+
+private:
+    void wait()
+    {
+        if (pending_.valid())
+            pending_.wait();
+        pending_ = {};
+    }
+
+    int photoCount_ = 0;
+    int index_ = -1;
+    std::future<PreparedPhoto> pending_;
+};
+
 void loadPhotoFrame(RenderJob& job)
 {
     PhotoFrame& photo = job.photo;
     const std::string path = photoPathOf(job);
     const ImageEffectType effect = motionEffectOf(job);
+    const QSize frame(photo.frameWidth, photo.frameHeight);
     // The photo before is no longer drawn (a transition keeps the last frame it made): let it
-    // go before the next one is read, so that two photos are never held at once.
+    // go before the next one is read.
     photo.image = QImage();
-    DecodedImage decoded;
-    if (!path.empty()) {
-        // The photo's size, which the decoder reads first, gives the fit the motion needs:
-        // decoding to that fit instead of to the largest any photo could need lets a
-        // 12-megapixel JPEG be reduced while it is read for a 1080p frame.
-        decoded = decodeImage(path, [&](QSize upright) {
-            prepareMotion(effect, photo, job.stepFrames, upright.width(), upright.height());
-            return QSize(photo.fitWidth, photo.fitHeight)
-                .boundedTo(decodeBoundFor(photo.frameWidth, photo.frameHeight));
-        });
-    }
-    int width = 0;
-    int height = 0;
-    if (decoded.ok() && !decoded.image.isNull()) {
-        const QSize full = decoded.fullSize.isEmpty() ? decoded.image.size() : decoded.fullSize;
-        width = full.width();
-        height = full.height();
-    } else {
-        decoded.image = QImage();
-        if (job.sink != nullptr)
-            job.sink->photoUnreadable(job.counter, path,
-                                      path.empty() ? "the photo has no file" : decoded.error);
-    }
-    prepareMotion(effect, photo, job.stepFrames, width, height);
-    photo.image = fittedPicture(decoded.image, photo.fitWidth, photo.fitHeight);
+    std::optional<PreparedPhoto> prepared;
+    if (job.readAhead)
+        prepared = job.readAhead->take(job.counter, path, effect, frame);
+    if (!prepared)
+        prepared = preparePhoto(path, effect, frame);
+    if (job.readAhead && job.source != nullptr)
+        job.readAhead->start(job.counter + 1, *job.source, frame);
+    if (prepared->image.isNull() && job.sink != nullptr)
+        job.sink->photoUnreadable(job.counter, path, prepared->error);
+    prepareMotion(effect, photo, job.stepFrames, prepared->full.width(), prepared->full.height());
+    photo.image = prepared->image.size() == QSize(photo.fitWidth, photo.fitHeight)
+                      ? std::move(prepared->image)
+                      : fittedPicture(prepared->image, photo.fitWidth, photo.fitHeight);
 }
 
 int emitFrame(RenderJob& job)
@@ -259,6 +342,8 @@ int runSlideshowSteps(RenderJob& job, const Slideshow& slideshow, int framesPerS
     job.counter = 0;
     job.transitionFrames = 0;
     job.stepFrames = openingFramesOf(slideshow.photo(0)->settings.effect, framesPerSecond);
+    if (job.mode == RenderMode::Production)
+        job.readAhead = std::make_shared<PhotoReadAhead>(slideshow.photoCount());
     int result = renderOpening(job);
     for (int i = 1; i < slideshow.photoCount() && result == kResultOk; ++i) {
         const PhotoItem* photo = slideshow.photo(i);
@@ -270,6 +355,7 @@ int runSlideshowSteps(RenderJob& job, const Slideshow& slideshow, int framesPerS
         if (isConcreteTransition(type))
             result = renderTransitionStep(type, job);
     }
+    job.readAhead.reset(); // waits for a photo still being read
     return result;
 }
 

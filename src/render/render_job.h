@@ -15,12 +15,14 @@
 #include <QRgb>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace pictavo {
 
 class AutoResetEvent;
 class FrameSink;
+class PhotoReadAhead;
 class Slideshow;
 class TransitionSettings;
 
@@ -72,6 +74,8 @@ struct RenderJob {
     const RenderSource* source = nullptr;
     // Where finished frames go.
     FrameSink* sink = nullptr;
+    // The next photo, read on a worker while a step renders (production slideshow runs only).
+    std::shared_ptr<PhotoReadAhead> readAhead;
 };
 
 // Sets up the canvas, the motion canvas and the frame rectangle for a frame of width x height

@@ -25,12 +25,6 @@ constexpr int pair(int low, int high)
 {
     return int((unsigned(high) & 0xFFFFu) << 16 | (unsigned(low) & 0xFFFFu));
 }
-constexpr int kLumaBR = pair(25, 66);
-constexpr int kLumaGX = pair(129, 0);
-constexpr int kCbBR = pair(112, -38);
-constexpr int kCbGX = pair(-74, 0);
-constexpr int kCrBR = pair(-18, 112);
-constexpr int kCrGX = pair(-94, 0);
 
 void store32(std::uint8_t* to, __m128i v)
 {
@@ -41,16 +35,17 @@ void store32(std::uint8_t* to, __m128i v)
 // SSE2: the pixels split into 16-bit lanes (blue/red and green/unused), luma from two
 // 16-bit multiply-adds per pixel, chroma from the 2 x 2 sums of each channel (at most 1020)
 // with two multiply-adds per block.
-int sse2RowPair(const std::uint8_t* row0, const std::uint8_t* row1, std::uint8_t* luma0,
-                std::uint8_t* luma1, std::uint8_t* cb, std::uint8_t* cr, int width)
+int sse2RowPair(const Coefficients& m, const std::uint8_t* row0, const std::uint8_t* row1,
+                std::uint8_t* luma0, std::uint8_t* luma1, std::uint8_t* cb, std::uint8_t* cr,
+                int width)
 {
     const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i lumaBR = _mm_set1_epi32(kLumaBR);
-    const __m128i lumaGX = _mm_set1_epi32(kLumaGX);
-    const __m128i cbBR = _mm_set1_epi32(kCbBR);
-    const __m128i cbGX = _mm_set1_epi32(kCbGX);
-    const __m128i crBR = _mm_set1_epi32(kCrBR);
-    const __m128i crGX = _mm_set1_epi32(kCrGX);
+    const __m128i lumaBR = _mm_set1_epi32(pair(m.lumaB, m.lumaR));
+    const __m128i lumaGX = _mm_set1_epi32(pair(m.lumaG, 0));
+    const __m128i cbBR = _mm_set1_epi32(pair(m.cbB, m.cbR));
+    const __m128i cbGX = _mm_set1_epi32(pair(m.cbG, 0));
+    const __m128i crBR = _mm_set1_epi32(pair(m.crB, m.crR));
+    const __m128i crGX = _mm_set1_epi32(pair(m.crG, 0));
     const __m128i lumaOffset = _mm_set1_epi8(16);
     const __m128i chromaOffset = _mm_set1_epi8(char(0x80));
 
@@ -109,11 +104,18 @@ constexpr int bytes4(int b0, int b1, int b2, int b3)
                (unsigned(b1) & 0xFFu) << 8 | (unsigned(b0) & 0xFFu));
 }
 
-// Chroma with halved weights: M = 56 sB - 37 sG - 19 sR (and -9, -47, 56 for Cr) is half the
-// plain sum, and floor(M / 512) = floor(2 M / 1024). Per pixel and row pair the halved terms
-// stay within 16 bits (|56 B - 37 G| <= 14280, doubled over two rows <= 28560).
-constexpr int kCbHalf = bytes4(56, -37, -19, 0);
-constexpr int kCrHalf = bytes4(-9, -47, 56, 0);
+// Chroma with halved weights: M = 56 sB - 37 sG - 19 sR (and -9, -47, 56 for Cr; for BT.709
+// 56, -43, -13 and -5, -51, 56) is half the plain sum, and floor(M / 512) = floor(2 M / 1024).
+// Per pixel and row pair the halved terms stay within 16 bits (the positive weight is 56 and
+// the negative ones sum to -56: at most 14280 per pixel, doubled over two rows 28560).
+int cbHalf(const Coefficients& m)
+{
+    return bytes4(m.cbB / 2, m.cbG / 2, m.cbR / 2, 0);
+}
+int crHalf(const Coefficients& m)
+{
+    return bytes4(m.crB / 2, m.crG / 2, m.crR / 2, 0);
+}
 
 #define PICTAVO_AVX2 __attribute__((target("avx2")))
 
@@ -158,14 +160,14 @@ PICTAVO_AVX2 inline __m256i avx2Load(const std::uint8_t* at)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-// Luma by byte multiply-add: the bytes B,G,G,R of each pixel weighted 25, 80, 49, 66 give two
-// non-negative 16-bit terms (at most 26775 and 29325) whose sum is the scaled luma.
-PICTAVO_AVX2 inline __m256i avx2LumaSum(__m256i pixels)
+// Luma by byte multiply-add: the bytes B,G,G,R of each pixel weighted with the blue weight, the
+// two parts of the green weight and the red weight (25, 80, 49, 66 for BT.601) give two
+// non-negative 16-bit terms (at most 128 x 255) whose sum is the scaled luma.
+PICTAVO_AVX2 inline __m256i avx2LumaSum(__m256i pixels, __m256i weights)
 {
     const __m256i bggr = _mm256_setr_epi8(0, 1, 1, 2, 4, 5, 5, 6, 8, 9, 9, 10, 12, 13, 13, 14, 0, 1,
                                           1, 2, 4, 5, 5, 6, 8, 9, 9, 10, 12, 13, 13, 14);
-    const __m256i terms = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, bggr),
-                                               _mm256_set1_epi32(bytes4(25, 80, 49, 66)));
+    const __m256i terms = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, bggr), weights);
     return _mm256_madd_epi16(terms, _mm256_set1_epi16(1));
 }
 
@@ -178,35 +180,46 @@ PICTAVO_AVX2 inline __m256i avx2ColumnTerms(__m256i top, __m256i bottom, int wei
         _mm256_set1_epi16(1));
 }
 
-PICTAVO_AVX2 int avx2RowPair(const std::uint8_t* row0, const std::uint8_t* row1,
-                             std::uint8_t* luma0, std::uint8_t* luma1, std::uint8_t* cb,
-                             std::uint8_t* cr, int width)
+PICTAVO_AVX2 int avx2RowPair(const Coefficients& m, const std::uint8_t* row0,
+                             const std::uint8_t* row1, std::uint8_t* luma0, std::uint8_t* luma1,
+                             std::uint8_t* cb, std::uint8_t* cr, int width)
 {
+    const __m256i lumaWeights =
+        _mm256_set1_epi32(bytes4(m.lumaB, m.greenLow, m.greenHigh, m.lumaR));
+    const int cbWeights = cbHalf(m);
+    const int crWeights = crHalf(m);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i p00 = avx2Load(row0 + x * 4);
         const __m256i p01 = avx2Load(row0 + x * 4 + 32);
         const __m256i p10 = avx2Load(row1 + x * 4);
         const __m256i p11 = avx2Load(row1 + x * 4 + 32);
-        avx2StoreLuma(avx2LumaSum(p00), avx2LumaSum(p01), avx2LumaSum(p10), avx2LumaSum(p11),
-                      luma0 + x, luma1 + x);
-        avx2StoreChroma(avx2ColumnTerms(p00, p10, kCbHalf), avx2ColumnTerms(p01, p11, kCbHalf),
-                        avx2ColumnTerms(p00, p10, kCrHalf), avx2ColumnTerms(p01, p11, kCrHalf),
+        avx2StoreLuma(avx2LumaSum(p00, lumaWeights), avx2LumaSum(p01, lumaWeights),
+                      avx2LumaSum(p10, lumaWeights), avx2LumaSum(p11, lumaWeights), luma0 + x,
+                      luma1 + x);
+        avx2StoreChroma(avx2ColumnTerms(p00, p10, cbWeights), avx2ColumnTerms(p01, p11, cbWeights),
+                        avx2ColumnTerms(p00, p10, crWeights), avx2ColumnTerms(p01, p11, crWeights),
                         cb + x / 2, cr + x / 2);
     }
-    return x + sse2RowPair(row0 + x * 4, row1 + x * 4, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2,
-                           width - x);
+    return x + sse2RowPair(m, row0 + x * 4, row1 + x * 4, luma0 + x, luma1 + x, cb + x / 2,
+                           cr + x / 2, width - x);
 }
 
 // With byte dot products (VNNI) each 4-byte pixel takes one instruction per sum: luma as
-// 256 G (masked out of the pixel) + 25 B - 127 G + 66 R, exact in 32 bits; the halved chroma
-// terms accumulated over both rows of a column.
+// 256 G (masked out of the pixel) + 25 B - 127 G + 66 R (for BT.601), exact in 32 bits; the
+// halved chroma terms accumulated over both rows of a column.
 #define PICTAVO_VNNI __attribute__((target("avx2,avx512vnni,avx512vl")))
 
-PICTAVO_VNNI inline __m256i vnniLumaSum(__m256i pixels)
+PICTAVO_VNNI inline __m256i vnniLumaSum(__m256i pixels, __m256i weights)
 {
     const __m256i green256 = _mm256_and_si256(pixels, _mm256_set1_epi32(0x0000FF00));
-    return _mm256_dpbusd_epi32(green256, pixels, _mm256_set1_epi32(bytes4(25, -127, 66, 0)));
+    return _mm256_dpbusd_epi32(green256, pixels, weights);
+}
+
+// The luma weights beside the 256 G taken from the pixel itself.
+int vnniLumaWeights(const Coefficients& m)
+{
+    return bytes4(m.lumaB, m.lumaG - 256, m.lumaR, 0);
 }
 
 PICTAVO_VNNI inline __m256i vnniColumnTerms(__m256i top, __m256i bottom, int weights)
@@ -215,24 +228,28 @@ PICTAVO_VNNI inline __m256i vnniColumnTerms(__m256i top, __m256i bottom, int wei
     return _mm256_dpbusd_epi32(_mm256_dpbusd_epi32(_mm256_setzero_si256(), top, w), bottom, w);
 }
 
-PICTAVO_VNNI int vnniRowPair(const std::uint8_t* row0, const std::uint8_t* row1,
-                             std::uint8_t* luma0, std::uint8_t* luma1, std::uint8_t* cb,
-                             std::uint8_t* cr, int width)
+PICTAVO_VNNI int vnniRowPair(const Coefficients& m, const std::uint8_t* row0,
+                             const std::uint8_t* row1, std::uint8_t* luma0, std::uint8_t* luma1,
+                             std::uint8_t* cb, std::uint8_t* cr, int width)
 {
+    const __m256i lumaWeights = _mm256_set1_epi32(vnniLumaWeights(m));
+    const int cbWeights = cbHalf(m);
+    const int crWeights = crHalf(m);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i p00 = avx2Load(row0 + x * 4);
         const __m256i p01 = avx2Load(row0 + x * 4 + 32);
         const __m256i p10 = avx2Load(row1 + x * 4);
         const __m256i p11 = avx2Load(row1 + x * 4 + 32);
-        avx2StoreLuma(vnniLumaSum(p00), vnniLumaSum(p01), vnniLumaSum(p10), vnniLumaSum(p11),
-                      luma0 + x, luma1 + x);
-        avx2StoreChroma(vnniColumnTerms(p00, p10, kCbHalf), vnniColumnTerms(p01, p11, kCbHalf),
-                        vnniColumnTerms(p00, p10, kCrHalf), vnniColumnTerms(p01, p11, kCrHalf),
+        avx2StoreLuma(vnniLumaSum(p00, lumaWeights), vnniLumaSum(p01, lumaWeights),
+                      vnniLumaSum(p10, lumaWeights), vnniLumaSum(p11, lumaWeights), luma0 + x,
+                      luma1 + x);
+        avx2StoreChroma(vnniColumnTerms(p00, p10, cbWeights), vnniColumnTerms(p01, p11, cbWeights),
+                        vnniColumnTerms(p00, p10, crWeights), vnniColumnTerms(p01, p11, crWeights),
                         cb + x / 2, cr + x / 2);
     }
-    return x + sse2RowPair(row0 + x * 4, row1 + x * 4, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2,
-                           width - x);
+    return x + sse2RowPair(m, row0 + x * 4, row1 + x * 4, luma0 + x, luma1 + x, cb + x / 2,
+                           cr + x / 2, width - x);
 }
 
 // The same on 512-bit vectors; the last 16-column piece goes to the 256-bit loop.
@@ -244,14 +261,15 @@ PICTAVO_VNNI int vnniRowPair(const std::uint8_t* row0, const std::uint8_t* row1,
 #endif
 #define PICTAVO_VNNI512 __attribute__((target("avx2,avx512f,avx512bw,avx512vnni,avx512vl")))
 
-PICTAVO_VNNI512 int vnni512RowPair(const std::uint8_t* row0, const std::uint8_t* row1,
-                                   std::uint8_t* luma0, std::uint8_t* luma1, std::uint8_t* cb,
-                                   std::uint8_t* cr, int width)
+PICTAVO_VNNI512 int vnni512RowPair(const Coefficients& m, const std::uint8_t* row0,
+                                   const std::uint8_t* row1, std::uint8_t* luma0,
+                                   std::uint8_t* luma1, std::uint8_t* cb, std::uint8_t* cr,
+                                   int width)
 {
     const __m512i greenBits = _mm512_set1_epi32(0x0000FF00);
-    const __m512i lumaTerms = _mm512_set1_epi32(bytes4(25, -127, 66, 0));
-    const __m512i cbTerms = _mm512_set1_epi32(kCbHalf);
-    const __m512i crTerms = _mm512_set1_epi32(kCrHalf);
+    const __m512i lumaTerms = _mm512_set1_epi32(vnniLumaWeights(m));
+    const __m512i cbTerms = _mm512_set1_epi32(cbHalf(m));
+    const __m512i crTerms = _mm512_set1_epi32(crHalf(m));
     const __m512i ones = _mm512_set1_epi16(1);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lumaOffset = _mm512_set1_epi8(16);
@@ -299,8 +317,8 @@ PICTAVO_VNNI512 int vnni512RowPair(const std::uint8_t* row0, const std::uint8_t*
         _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + x / 2),
                          _mm256_extracti128_si256(ordered, 1));
     }
-    return x + vnniRowPair(row0 + x * 4, row1 + x * 4, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2,
-                           width - x);
+    return x + vnniRowPair(m, row0 + x * 4, row1 + x * 4, luma0 + x, luma1 + x, cb + x / 2,
+                           cr + x / 2, width - x);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -132,6 +132,20 @@ const DiscCase kDiscCases[] = {
 INSTANTIATE_TEST_SUITE_P(Dvd, DiscOutput, testing::ValuesIn(kDiscCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An encoder call for a file in dir with the given video settings and sound codec.
+EncoderCall callFor(const TempDir& dir, const char* file, const char* videoCodec,
+                    const char* audioCodec, int width, int height, const char* videoBitrate)
+{
+    EncoderCall call;
+    call.width = width;
+    call.height = height;
+    call.output = dir.file(file);
+    call.videoCodec = videoCodec;
+    call.audioCodec = audioCodec;
+    call.videoBitrate = videoBitrate;
+    return call;
+}
+
 // Colours survive encoding and decoding, in the right place; the caller's buffer may be
 // changed as soon as EncOneFrame returns.
 struct ColourCase {
@@ -155,13 +169,8 @@ TEST_P(DecodedColours, MatchWhatWasSent)
     ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
     const ColourCase& c = GetParam();
     TempDir dir;
-    EncoderCall call;
-    call.width = c.width;
-    call.height = c.height;
-    call.output = dir.file(c.file);
-    call.videoCodec = c.videoCodec;
-    call.audioCodec = c.audioCodec;
-    call.videoBitrate = c.videoBitrate;
+    const EncoderCall call =
+        callFor(dir, c.file, c.videoCodec, c.audioCodec, c.width, c.height, c.videoBitrate);
     ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
     const Yuv colours[4] = {kRed, kGreen, kBlue, kWhite};
     const std::vector<uint8_t> picture = quadrantFrame(c.width, c.height, colours);
@@ -196,6 +205,154 @@ const ColourCase kColourCases[] = {
     {"XvidAvi", "c.avi", "libxvid", "libmp3lame", 320, 240, "1500kb"},
 };
 INSTANTIATE_TEST_SUITE_P(Codecs, DecodedColours, testing::ValuesIn(kColourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every video says which colours it holds: HD frames are BT.709, smaller ones BT.601 with the
+// primaries of their TV system, always studio range; in the bitstream, and in the container
+// where the container has a place for it.
+struct TagCase {
+    const char* name;
+    const char* file;
+    const char* videoCodec;
+    const char* audioCodec;
+    int width, height;
+    const char* frameRate;
+    const char* videoBitrate;
+    int matrix, primaries, transfer;
+    bool containerTags;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColourTags : public testing::TestWithParam<TagCase> {};
+
+TEST_P(ColourTags, DescribeTheMatrixOfTheFrameSize)
+{
+    ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
+    const TagCase& c = GetParam();
+    TempDir dir;
+    EncoderCall call =
+        callFor(dir, c.file, c.videoCodec, c.audioCodec, c.width, c.height, c.videoBitrate);
+    call.frameRate = c.frameRate;
+    ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
+    ASSERT_EQ(encodeFrames(c.width, c.height, 3), 0) << encoderLibrary().lastError();
+    ASSERT_EQ(encoderLibrary().close(), 0) << encoderLibrary().lastError();
+
+    const MediaProbe p = probeMedia(call.output);
+    ASSERT_EQ(p.videoFrames, 3);
+    EXPECT_EQ(p.frameMatrix, c.matrix);
+    EXPECT_EQ(p.framePrimaries, c.primaries);
+    EXPECT_EQ(p.frameTransfer, c.transfer);
+    EXPECT_EQ(p.frameRange, 1); // studio range
+    if (c.containerTags) {
+        const ContainerColour container = probeContainerColour(call.output);
+        EXPECT_EQ(container.matrix, c.matrix);
+        EXPECT_EQ(container.primaries, c.primaries);
+        EXPECT_EQ(container.transfer, c.transfer);
+        EXPECT_EQ(container.range, 1);
+    }
+}
+
+// FFmpeg's numbers: matrix 1 = BT.709, 5 = BT.470BG, 6 = SMPTE 170M; primaries and transfer
+// likewise (transfer 6 = SMPTE 170M, the SD curve of both TV systems).
+const TagCase kTagCases[] = {
+    {"Hd720H264", "t.mp4", "libx264", "libfaac", 1280, 720, "29.97", "5000kb", 1, 1, 1, true},
+    {"FullHdH265", "t.mp4", "libx265", "libfaac", 1920, 1080, "25", "8000kb", 1, 1, 1, true},
+    {"PortraitH264", "t.mp4", "libx264", "libfaac", 1080, 1920, "29.97", "8000kb", 1, 1, 1, true},
+    {"FullHdAv1", "t.webm", "libsvtav1", "libopus", 1920, 1080, "29.97", "4000kb", 1, 1, 1, true},
+    {"SmallH264", "t.mp4", "libx264", "libfaac", 320, 240, "29.97", "768kb", 6, 6, 6, true},
+    {"DvdNtsc", "t.mpg", "mpeg2video", "mp2", 720, 480, "29.97", "6000kb", 6, 6, 6, false},
+    {"DvdPal", "t.mpg", "mpeg2video", "mp2", 720, 576, "25", "6000kb", 5, 5, 6, false},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, ColourTags, testing::ValuesIn(kTagCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// HD videos of the H.264 and H.265 encoders are made at a constant quality with the profile's
+// bit rate as a cap (the encoders write their settings into the stream); smaller ones keep the
+// profile's average rate. Pictures of noise, which no encoder can compress, stay under the cap
+// (an average rate has no such bound: it overshoots on noise).
+struct RateCase {
+    const char* name;
+    const char* file;
+    const char* videoCodec;
+    int width, height;
+    const char* videoBitrate;
+    const char* settings[2]; // texts the encoder writes into the stream (or null)
+    const char* absent;      // text it must not write
+    bool capped;             // the bit rate is the most the video takes
+};
+
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RateControl : public testing::TestWithParam<RateCase> {};
+
+TEST_P(RateControl, QualityTargetedInHdWithTheBitRateAsCap)
+{
+    ASSERT_TRUE(encoderLibrary().loaded()) << encoderLibrary().loadError;
+    const RateCase& c = GetParam();
+    TempDir dir;
+    EncoderCall call =
+        callFor(dir, c.file, c.videoCodec, "libfaac", c.width, c.height, c.videoBitrate);
+    call.frameRate = "25";
+    ASSERT_EQ(call.init(), 0) << encoderLibrary().lastError();
+    constexpr int kFrames = 50; // two seconds
+    for (int i = 0; i < kFrames; ++i) {
+        std::vector<uint8_t> frame = noiseFrame(c.width, c.height, 1234u + i);
+        ASSERT_EQ(encoderLibrary().encodeFrame(frame.data()), 0);
+    }
+    ASSERT_EQ(encoderLibrary().close(), 0) << encoderLibrary().lastError();
+
+    const std::string bytes = readFile(call.output);
+    for (const char* text : c.settings) {
+        if (text != nullptr) {
+            EXPECT_NE(bytes.find(text), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(bytes.find(c.absent), std::string::npos) << c.absent;
+    if (c.capped) {
+        // Two seconds at the cap, with room for the container, the sound and the buffer.
+        const double capBytes = std::atof(c.videoBitrate) * 1000.0 / 8.0 * 2.0;
+        EXPECT_LT(double(bytes.size()), capBytes * 1.5 + 100000.0);
+    }
+}
+
+const RateCase kRateCases[] = {
+    {"Hd720H264",
+     "r.mp4",
+     "libx264",
+     1280,
+     720,
+     "2500kb",
+     {"rc=crf", "vbv_maxrate=2500"},
+     "rc=abr",
+     true},
+    {"PortraitH264",
+     "r.mp4",
+     "libx264",
+     720,
+     1280,
+     "2500kb",
+     {"rc=crf", "vbv_maxrate=2500"},
+     "rc=abr",
+     true},
+    {"SmallH264", "r.mp4", "libx264", 640, 360, "1500kb", {"rc=abr", nullptr}, "rc=crf", false},
+    {"Hd720H265",
+     "r.mp4",
+     "libx265",
+     1280,
+     720,
+     "4000kb",
+     {"crf=", "vbv-maxrate=4000"},
+     "bitrate=4000 ",
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, RateControl, testing::ValuesIn(kRateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every frame keeps its own picture although the caller's buffer is reused at once and the

@@ -65,6 +65,12 @@ float sampleOfChannel0(const AVFrame* f, int i)
 
 void takeVideoFrame(MediaProbe& p, const AVFrame* f)
 {
+    if (p.videoFrames == 0) {
+        p.frameMatrix = f->colorspace;
+        p.framePrimaries = f->color_primaries;
+        p.frameTransfer = f->color_trc;
+        p.frameRange = f->color_range;
+    }
     if (f->key_frame || f->pict_type == AV_PICTURE_TYPE_I)
         p.keyFrames.push_back(p.videoFrames);
     ++p.videoFrames;
@@ -186,6 +192,26 @@ MediaProbe probeMedia(const std::string& path)
             p.audioFrameSize = audio->frame_size;
     }
     return p;
+}
+
+ContainerColour probeContainerColour(const std::string& path)
+{
+    ContainerColour colour;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return colour;
+    InputPtr input(raw);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVCodecParameters* par = input->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            colour.matrix = par->color_space;
+            colour.primaries = par->color_primaries;
+            colour.transfer = par->color_trc;
+            colour.range = par->color_range;
+            break;
+        }
+    }
+    return colour;
 }
 
 bool extractAudioStream(const std::string& from, const std::string& to, bool append)

@@ -27,6 +27,13 @@ struct MediaProbe {
     int64_t declaredBitrate = 0;    // bit rate the stream declares (MPEG-1/2)
     std::vector<uint8_t> lastFrame; // last decoded frame, I420, width x height x 3 / 2
     std::vector<int> centreLuma;    // luma of the middle pixel of every decoded frame
+    // The colour description of the first decoded frame, as the bitstream carries it (FFmpeg's
+    // AVColorSpace, AVColorPrimaries, AVColorTransferCharacteristic and AVColorRange values;
+    // 2 = unspecified, range 0 = unspecified).
+    int frameMatrix = -1;
+    int framePrimaries = -1;
+    int frameTransfer = -1;
+    int frameRange = -1;
 
     bool hasAudio = false;
     std::string audioCodec; // codec name, e.g. "mp2", "aac", "mp3"
@@ -44,6 +51,16 @@ struct MediaProbe {
 };
 
 MediaProbe probeMedia(const std::string& path);
+
+// The colour description the container itself declares for its video stream (read from the
+// file's headers only, nothing decoded); -1 everywhere when the file cannot be opened.
+struct ContainerColour {
+    int matrix = -1;
+    int primaries = -1;
+    int transfer = -1;
+    int range = -1;
+};
+ContainerColour probeContainerColour(const std::string& path);
 
 // Copies the packets of the first audio stream of a file, as they are, to a raw elementary
 // stream file (an .mp2 file from an MPEG program stream); appends when append is set.

@@ -79,7 +79,7 @@ TEST(EncoderSink, ProgressCoversTheRunAndTheStopEventEndsIt)
 }
 
 // The encoder receives what the plain conversion makes of the frame read back as bottom-up
-// 24-bit rows.
+// 24-bit rows: with BT.601 below 720 lines, with BT.709 from there up.
 TEST(EncoderSink, HandsTheEncoderTheI420PictureOfTheFrame)
 {
     TempDir dir;
@@ -93,39 +93,47 @@ TEST(EncoderSink, HandsTheEncoderTheI420PictureOfTheFrame)
     ASSERT_EQ(slideshow->addPhoto(dir.file("pattern.png"), PhotoSettings()), 0);
     slideshow->photo(0)->settings.effect.imageEffectId = 8; // a zoom: scaled, fractional
 
-    constexpr int kWidth = 160;
-    constexpr int kHeight = 120;
-    const I420Layout layout = i420Layout(kWidth, kHeight);
-    int frames = 0;
-    int mismatches = 0;
-    const QImage* canvas = nullptr;
-    EncoderRun production(
-        *slideshow,
-        [&](const std::uint8_t* frame) {
-            ++frames;
-            std::vector<std::uint8_t> rgb(kWidth * kHeight * 3 + 1);
-            for (int y = 0; y < kHeight; ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(canvas->constScanLine(y));
-                std::uint8_t* out = rgb.data() + (kHeight - 1 - y) * kWidth * 3;
-                for (int x = 0; x < kWidth; ++x) {
-                    out[x * 3] = static_cast<std::uint8_t>(qBlue(row[x]));
-                    out[x * 3 + 1] = static_cast<std::uint8_t>(qGreen(row[x]));
-                    out[x * 3 + 2] = static_cast<std::uint8_t>(qRed(row[x]));
+    struct Case {
+        int width, height;
+        YuvMatrix matrix;
+    };
+    for (const Case c : {Case{160, 120, YuvMatrix::Bt601}, Case{720, 576, YuvMatrix::Bt601},
+                         Case{1280, 720, YuvMatrix::Bt709}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const int width = c.width;
+        const int height = c.height;
+        const I420Layout layout = i420Layout(width, height);
+        int frames = 0;
+        int mismatches = 0;
+        const QImage* canvas = nullptr;
+        EncoderRun production(
+            *slideshow,
+            [&](const std::uint8_t* frame) {
+                ++frames;
+                std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3 + 1);
+                for (int y = 0; y < height; ++y) {
+                    const auto* row = reinterpret_cast<const QRgb*>(canvas->constScanLine(y));
+                    std::uint8_t* out = rgb.data() + std::size_t(height - 1 - y) * width * 3;
+                    for (int x = 0; x < width; ++x) {
+                        out[x * 3] = static_cast<std::uint8_t>(qBlue(row[x]));
+                        out[x * 3 + 1] = static_cast<std::uint8_t>(qGreen(row[x]));
+                        out[x * 3 + 2] = static_cast<std::uint8_t>(qRed(row[x]));
+                    }
                 }
-            }
-            std::vector<std::uint8_t> reference(layout.totalBytes);
-            EXPECT_TRUE(convertRgb24ToI420(reference.data(), reference.data() + layout.cbOffset,
-                                           reference.data() + layout.crOffset, rgb.data(), kWidth,
-                                           kHeight, kWidth));
-            if (!std::equal(reference.begin(), reference.end(), frame))
-                ++mismatches;
-            return 0;
-        },
-        kWidth, kHeight);
-    canvas = &production.run.job().canvas;
-    EXPECT_EQ(production.run.run(5), kResultOk);
-    EXPECT_EQ(frames, 5);
-    EXPECT_EQ(mismatches, 0);
+                std::vector<std::uint8_t> reference(layout.totalBytes);
+                EXPECT_TRUE(convertRgb24ToI420(reference.data(), reference.data() + layout.cbOffset,
+                                               reference.data() + layout.crOffset, rgb.data(),
+                                               width, height, width, c.matrix));
+                if (!std::equal(reference.begin(), reference.end(), frame))
+                    ++mismatches;
+                return 0;
+            },
+            width, height);
+        canvas = &production.run.job().canvas;
+        EXPECT_EQ(production.run.run(5), kResultOk);
+        EXPECT_EQ(frames, 5);
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 } // namespace

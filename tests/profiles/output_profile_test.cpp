@@ -325,5 +325,46 @@ TEST(FrameSizes, LookUpIsByExactText)
     }
 }
 
+TEST(OutputProfileRate, HdProfilesExpectWhatTheirQualityTakesAtMostTheirBitRate)
+{
+    // The rate the size estimate counts with: the profile's bit rate, except for HD videos of
+    // the constant-quality encoders, where it is what their quality took on slideshow material
+    // (for H.264 at 1280x720 and 29.97 fps about 1320 kb/s), never above the bit rate (the cap).
+    struct Case {
+        const char* codec;
+        const char* size;
+        const char* bitrate;
+        const char* rate;
+        int expected;
+    };
+    const Case cases[] = {
+        {"mpeg4", "320x240", "768", "29.97", 768},      // fixed rate
+        {"libx264", "640x360", "1500", "25", 1500},     // below HD: the profile's rate
+        {"libx264", "1280x720", "5000", "29.97", 1319}, // the measured quality
+        {"h264", "1280x720", "5000", "29.97", 1319},    // the same encoder by another name
+        {"libx264", "1280x720", "1000", "29.97", 1000}, // capped
+        {"libx264", "720", "5000", "29.97", 5000},      // unreadable size: the profile's rate
+        {"libx264", "1280x720", "5000", "", 5000},      // unreadable frame rate
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codec << " " << c.size << " " << c.bitrate);
+        std::string text = test::profileText();
+        text = test::replaceFirst(text, "<codec value=\"mpeg4\"",
+                                  std::string("<codec value=\"") + c.codec + "\"");
+        text = test::replaceFirst(text, "<size value=\"320x240\"",
+                                  std::string("<size value=\"") + c.size + "\"");
+        text = test::replaceFirst(text, "<bitrate value=\"768\"",
+                                  std::string("<bitrate value=\"") + c.bitrate + "\"");
+        text = test::replaceFirst(text, "<framerate value=\"29.97\"",
+                                  std::string("<framerate value=\"") + c.rate + "\"");
+        const std::string path = dir.file("rate.xml");
+        ASSERT_TRUE(test::writeFile(path, text));
+        OutputProfile profile;
+        ASSERT_TRUE(profile.loadFile(path));
+        EXPECT_NEAR(profile.expectedVideoKbps(), c.expected, 2);
+    }
+}
+
 } // namespace
 } // namespace pictavo

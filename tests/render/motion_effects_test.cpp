@@ -1,6 +1,9 @@
 #include "render/motion_effects.h"
 
 #include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -199,6 +202,130 @@ TEST(MotionEffects, RotatingZoomTurnsAboutTheFrameCentreByTheCounter)
     EXPECT_EQ(qRed(photo.motionCanvas.pixel(80, 150)), 255);
     EXPECT_EQ(qRed(photo.motionCanvas.pixel(10, 80)), 0);
     EXPECT_EQ(qRed(photo.motionCanvas.pixel(150, 80)), 0);
+}
+
+// Where a bright square shows on a frame: the centre of its brightness in a window around the
+// expected place (the photo is black elsewhere and so is the background).
+QPointF markerCentre(const QImage& frame, QPointF around)
+{
+    double sum = 0, sumX = 0, sumY = 0;
+    const int left = std::max(0, static_cast<int>(around.x()) - 12);
+    const int top = std::max(0, static_cast<int>(around.y()) - 12);
+    const int right = std::min(frame.width(), static_cast<int>(around.x()) + 13);
+    const int bottom = std::min(frame.height(), static_cast<int>(around.y()) + 13);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const double v = qGreen(frame.pixel(x, y));
+            sum += v;
+            sumX += v * (x + 0.5);
+            sumY += v * (y + 0.5);
+        }
+    }
+    return sum > 0 ? QPointF(sumX / sum, sumY / sum) : QPointF(-1e9, -1e9);
+}
+
+struct GlideCase {
+    int effect;
+    int frameWidth, frameHeight;
+    int photoWidth, photoHeight;
+    QImage::Format canvas;
+};
+
+TEST(MotionEffects, PansMoveByTheirFractionalStepEveryFrame)
+{
+    // Slow pans (a fraction of a pixel per frame, or a little more for tall photos): the photo
+    // must follow its rectangle every frame instead of holding a whole-pixel position.
+    constexpr int kFrames = 250;
+    constexpr int kWatched = 8;
+    const GlideCase cases[] = {
+        {0, 720, 480, 1600, 900, QImage::Format_RGB32},
+        {1, 720, 480, 1600, 1200, QImage::Format_RGB32},
+        {2, 1280, 720, 1600, 1200, QImage::Format_RGB32},
+        {3, 320, 240, 1600, 900, QImage::Format_ARGB32_Premultiplied},
+        {4, 720, 480, 1600, 1200, QImage::Format_ARGB32_Premultiplied},
+        {5, 1280, 720, 1000, 1000, QImage::Format_RGB32},
+        {6, 1280, 720, 1600, 900, QImage::Format_RGB32},
+        {7, 320, 240, 900, 1600, QImage::Format_RGB32},
+        {0, 1280, 720, 900, 1600, QImage::Format_RGB32},
+        {5, 320, 240, 1600, 1200, QImage::Format_RGB32},
+    };
+    for (const GlideCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "effect " << c.effect << " frame " << c.frameWidth << "x" << c.frameHeight
+                     << " photo " << c.photoWidth << "x" << c.photoHeight);
+        PhotoFrame photo;
+        photo.frameWidth = c.frameWidth;
+        photo.frameHeight = c.frameHeight;
+        photo.motionCanvas = QImage(c.frameWidth, c.frameHeight, c.canvas);
+        prepareMotion(c.effect, photo, kFrames, c.photoWidth, c.photoHeight);
+        photo.image = solidImage(photo.fitWidth, photo.fitHeight, 0xFF000000u);
+        // a 6 x 6 white square in the middle of the photo, its centre at (mx, my)
+        const int squareX = photo.fitWidth / 2 - 3;
+        const int squareY = photo.fitHeight / 2 - 3;
+        for (int y = squareY; y < squareY + 6; ++y)
+            for (int x = squareX; x < squareX + 6; ++x)
+                photo.image.setPixel(x, y, 0xFFFFFFFFu);
+        const double mx = squareX + 3.0;
+        const double my = squareY + 3.0;
+        QPointF previous;
+        for (int frame = 1; frame <= kWatched; ++frame) {
+            composeMotionFrame(photo, frame, c.effect, 0xFF000000u);
+            const QPointF expected(photo.drawX + mx, photo.drawY + my);
+            const QPointF seen = markerCentre(photo.motionCanvas, expected);
+            EXPECT_NEAR(seen.x(), expected.x(), 0.02) << "frame " << frame;
+            EXPECT_NEAR(seen.y(), expected.y(), 0.02) << "frame " << frame;
+            if (frame > 1) {
+                EXPECT_NEAR(seen.x() - previous.x(), photo.stepX, 0.03) << "frame " << frame;
+                EXPECT_NEAR(seen.y() - previous.y(), photo.stepY, 0.03) << "frame " << frame;
+            }
+            previous = seen;
+        }
+        // the end of the step, where the photo has travelled the whole gap (a photo narrower
+        // than the frame starts centred, so its middle may have left the frame by then)
+        moveMotion(photo, kFrames - kWatched - 1, c.effect);
+        composeMotionFrame(photo, kFrames, c.effect, 0xFF000000u);
+        const QPointF expected(photo.drawX + mx, photo.drawY + my);
+        if (QRectF(12, 12, c.frameWidth - 24, c.frameHeight - 24).contains(expected)) {
+            const QPointF seen = markerCentre(photo.motionCanvas, expected);
+            EXPECT_NEAR(seen.x(), expected.x(), 0.02);
+            EXPECT_NEAR(seen.y(), expected.y(), 0.02);
+        }
+    }
+}
+
+TEST(MotionEffects, PanAtAFractionalPositionBlendsNeighboursAndKeepsWholePositionsExact)
+{
+    // A photo of two columns, 0 and 200 green, drawn 0.25 px to the right of a whole position:
+    // the pixel between them shows a quarter of the left and three quarters of the right one.
+    PhotoFrame photo;
+    photo.frameWidth = 8;
+    photo.frameHeight = 4;
+    photo.motionCanvas = solidImage(8, 4, 0xFF0000FFu);
+    photo.image = solidImage(2, 4, 0xFF000000u);
+    for (int y = 0; y < 4; ++y)
+        photo.image.setPixel(1, y, 0xFF00C800u);
+    photo.drawWidth = 2;
+    photo.drawHeight = 4;
+    photo.drawY = 0;
+    struct Case {
+        float x;
+        int column;
+        int green;
+    };
+    const Case cases[] = {
+        {3.0f, 3, 0},   {3.0f, 4, 200},  {3.0f, 5, -1}, // whole position: a copy
+        {3.25f, 3, 0},  {3.25f, 4, 150}, {3.25f, 5, -1}, {2.75f, 3, 50}, {2.75f, 4, 200},
+        {2.75f, 2, -1}, {-0.5f, 0, 100}, {6.5f, 6, 0},   {6.5f, 7, 100}, // half off the frame
+    };
+    for (const Case& c : cases) {
+        photo.drawX = c.x;
+        drawMotionPicture(photo, 0, 0xFFFF0000u, 0, photo.motionCanvas);
+        const QRgb pixel = photo.motionCanvas.pixel(c.column, 2);
+        if (c.green < 0)
+            EXPECT_EQ(pixel, 0xFFFF0000u) << "x " << c.x << " column " << c.column;
+        else
+            EXPECT_EQ(pixel, qRgb(0, c.green, 0)) << "x " << c.x << " column " << c.column;
+    }
 }
 
 } // namespace

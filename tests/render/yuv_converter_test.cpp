@@ -58,16 +58,18 @@ Bytes bottomUpRgb24(const QImage& image)
     return out;
 }
 
-Planes plainConversion(const QImage& image)
+Planes plainConversion(const QImage& image, YuvMatrix matrix = YuvMatrix::Bt601)
 {
     const int w = image.width();
     const int h = image.height();
     Planes planes(w, h, w, w / 2);
     const Bytes rgb = bottomUpRgb24(image);
     EXPECT_TRUE(convertRgb24ToI420(planes.y.data(), planes.cb.data(), planes.cr.data(), rgb.data(),
-                                   w, h, w));
+                                   w, h, w, matrix));
     return planes;
 }
+
+constexpr YuvMatrix kMatrices[] = {YuvMatrix::Bt601, YuvMatrix::Bt709};
 
 QImage solidImage(int w, int h, QRgb colour)
 {
@@ -225,32 +227,35 @@ TEST(YuvConverter, CanvasConversionEqualsPlainConversionOnRandomPictures)
             const QImage::Format format =
                 padding == 4 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
             RandomCanvas canvas(s.w, s.h, padding, format, random);
-            const Planes plain = plainConversion(canvas.image);
-            for (yuv::Loop loop : loops) {
-                SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " padding " << padding
-                                                << " loop " << int(loop));
-                // Strides wider than the planes: the bytes in between must stay untouched.
-                const int yStride = s.w + 3;
-                const int cStride = s.w / 2 + 5;
-                Planes fast(s.w, s.h, yStride, cStride);
-                ASSERT_TRUE(yuv::convertCanvasWith(loop, canvas.image, fast.y.data(), yStride,
-                                                   fast.cb.data(), cStride, fast.cr.data(),
-                                                   cStride));
-                bool same = true;
-                for (int row = 0; row < s.h; ++row) {
-                    for (int x = 0; x < yStride; ++x) {
-                        const int want = x < s.w ? plain.lumaAt(x, row) : kGuard;
-                        same = same && fast.lumaAt(x, row) == want;
+            for (YuvMatrix matrix : kMatrices) {
+                const Planes plain = plainConversion(canvas.image, matrix);
+                for (yuv::Loop loop : loops) {
+                    SCOPED_TRACE(testing::Message()
+                                 << s.w << "x" << s.h << " padding " << padding << " loop "
+                                 << int(loop) << " matrix " << int(matrix));
+                    // Strides wider than the planes: the bytes in between must stay untouched.
+                    const int yStride = s.w + 3;
+                    const int cStride = s.w / 2 + 5;
+                    Planes fast(s.w, s.h, yStride, cStride);
+                    ASSERT_TRUE(yuv::convertCanvasWith(loop, canvas.image, fast.y.data(), yStride,
+                                                       fast.cb.data(), cStride, fast.cr.data(),
+                                                       cStride, matrix));
+                    bool same = true;
+                    for (int row = 0; row < s.h; ++row) {
+                        for (int x = 0; x < yStride; ++x) {
+                            const int want = x < s.w ? plain.lumaAt(x, row) : kGuard;
+                            same = same && fast.lumaAt(x, row) == want;
+                        }
                     }
-                }
-                for (int j = 0; j < s.h / 2; ++j) {
-                    for (int i = 0; i < cStride; ++i) {
-                        const bool inside = i < s.w / 2;
-                        same = same && fast.cbAt(i, j) == (inside ? plain.cbAt(i, j) : kGuard);
-                        same = same && fast.crAt(i, j) == (inside ? plain.crAt(i, j) : kGuard);
+                    for (int j = 0; j < s.h / 2; ++j) {
+                        for (int i = 0; i < cStride; ++i) {
+                            const bool inside = i < s.w / 2;
+                            same = same && fast.cbAt(i, j) == (inside ? plain.cbAt(i, j) : kGuard);
+                            same = same && fast.crAt(i, j) == (inside ? plain.crAt(i, j) : kGuard);
+                        }
                     }
+                    EXPECT_TRUE(same);
                 }
-                EXPECT_TRUE(same);
             }
         }
     }
@@ -274,16 +279,68 @@ TEST(YuvConverter, ExtremeBlocksMatchThePlainConversion)
         image.setPixel(bx, by + 1, corners[n / 64 % 8]);
         image.setPixel(bx + 1, by + 1, corners[n / 512 % 8]);
     }
-    const Planes plain = plainConversion(image);
-    for (yuv::Loop loop : availableLoops()) {
-        SCOPED_TRACE(int(loop));
-        Planes fast(image.width(), image.height(), image.width(), image.width() / 2);
-        ASSERT_TRUE(yuv::convertCanvasWith(loop, image, fast.y.data(), fast.yStride, fast.cb.data(),
-                                           fast.cStride, fast.cr.data(), fast.cStride));
-        EXPECT_EQ(fast.y, plain.y);
-        EXPECT_EQ(fast.cb, plain.cb);
-        EXPECT_EQ(fast.cr, plain.cr);
+    for (YuvMatrix matrix : kMatrices) {
+        const Planes plain = plainConversion(image, matrix);
+        for (yuv::Loop loop : availableLoops()) {
+            SCOPED_TRACE(testing::Message() << "loop " << int(loop) << " matrix " << int(matrix));
+            Planes fast(image.width(), image.height(), image.width(), image.width() / 2);
+            ASSERT_TRUE(yuv::convertCanvasWith(loop, image, fast.y.data(), fast.yStride,
+                                               fast.cb.data(), fast.cStride, fast.cr.data(),
+                                               fast.cStride, matrix));
+            EXPECT_EQ(fast.y, plain.y);
+            EXPECT_EQ(fast.cb, plain.cb);
+            EXPECT_EQ(fast.cr, plain.cr);
+        }
     }
+}
+
+TEST(YuvConverter, Bt709FollowsTheStandardWithinALevel)
+{
+    // The exact BT.709 studio-range formulas in floating point, against the integer matrix on
+    // flat 2 x 2 blocks of many colours: truncation makes the integer form up to one level
+    // lower, the whole-number coefficients (green's chroma weights are 0.7 from the exact ones)
+    // at most 0.7 either way.
+    std::vector<QRgb> colours;
+    for (int r = 0; r <= 255; r += 51)
+        for (int g = 0; g <= 255; g += 51)
+            for (int b = 0; b <= 255; b += 51)
+                colours.push_back(qRgb(r, g, b));
+    colours.push_back(qRgb(200, 40, 40));
+    colours.push_back(qRgb(40, 160, 60));
+    QImage image(int(colours.size()) * 2, 2, QImage::Format_RGB32);
+    for (std::size_t k = 0; k < colours.size(); ++k)
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                image.setPixel(int(k) * 2 + dx, dy, colours[k]);
+    const Planes planes = plainConversion(image, YuvMatrix::Bt709);
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        const double r = qRed(colours[k]), g = qGreen(colours[k]), b = qBlue(colours[k]);
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        const double wantY = 16 + y * 219 / 255;
+        const double wantCb = 128 + (b - y) / 1.8556 * 224 / 255;
+        const double wantCr = 128 + (r - y) / 1.5748 * 224 / 255;
+        SCOPED_TRACE(testing::Message() << r << "," << g << "," << b);
+        EXPECT_NEAR(planes.lumaAt(int(k) * 2, 0), wantY - 0.5, 1.2);
+        EXPECT_NEAR(planes.cbAt(int(k), 0), wantCb - 0.5, 1.2);
+        EXPECT_NEAR(planes.crAt(int(k), 0), wantCr - 0.5, 1.2);
+    }
+}
+
+TEST(YuvConverter, FrameSizesPickTheirMatrix)
+{
+    struct Case {
+        int w, h;
+        YuvMatrix matrix;
+    };
+    const Case cases[] = {
+        {720, 480, YuvMatrix::Bt601},   {720, 576, YuvMatrix::Bt601},
+        {352, 288, YuvMatrix::Bt601},   {960, 540, YuvMatrix::Bt601},
+        {1280, 720, YuvMatrix::Bt709},  {1920, 1080, YuvMatrix::Bt709},
+        {1080, 1920, YuvMatrix::Bt709}, {1080, 1080, YuvMatrix::Bt709},
+        {3840, 2160, YuvMatrix::Bt709},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(yuvMatrixForFrame(c.w, c.h), c.matrix) << c.w << "x" << c.h;
 }
 
 // --- Single-buffer layout ---------------------------------------------------------------------
