@@ -328,8 +328,7 @@ bool timeToMusic(Project& project, bool fit, bool onBeat, std::string& error)
         }
     }
     const OutputProfile* profile = project.outputProfiles().currentProfile();
-    const VideoClock clock =
-        videoClockFor(profile ? profile->currentText(ProfileParameterId::VideoFrameRate) : "25");
+    const VideoClock clock = videoClockFor(profile);
     for (int s = 0; s < project.slideshowCount(); ++s) {
         Slideshow& slideshow = *project.slideshow(s);
         auto report = [&slideshow](const std::string& text) {
@@ -337,21 +336,11 @@ bool timeToMusic(Project& project, bool fit, bool onBeat, std::string& error)
                 std::fprintf(errorOut, "pictavo-make: %s: %s\n", slideshow.name().c_str(),
                              text.c_str());
         };
-        if (fit) {
+        for (const MusicTiming timing : {MusicTiming::FitToMusic, MusicTiming::ChangesOnBeat}) {
+            if (!(timing == MusicTiming::FitToMusic ? fit : onBeat))
+                continue;
             const TimingPlan plan =
-                fitToMusic(slideshow, joinedMusic(tracks, false, 0).seconds, clock);
-            report(plan.ok() ? plan.note : plan.refusal);
-            if (plan.ok())
-                applyTimingPlan(slideshow, plan);
-        }
-        if (onBeat) {
-            const double videoSeconds =
-                static_cast<double>(plannedFrames(slideshow, withoutFineTiming(slideshow), clock) +
-                                    60LL * clock.framesPerSecond) /
-                clock.playRate;
-            const MusicAnalysis music =
-                joinedMusic(tracks, project.preferences().loopAudio, videoSeconds);
-            const TimingPlan plan = changesOnBeat(slideshow, music.beats, clock);
+                planMusicTiming(slideshow, timing, tracks, project.preferences().loopAudio, clock);
             report(plan.ok() ? plan.note : plan.refusal);
             if (plan.ok())
                 applyTimingPlan(slideshow, plan);

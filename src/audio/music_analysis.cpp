@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "model/slideshow.h"
+#include "profiles/output_profile.h"
 #include "render/render_job.h"
 
 #include <aubio/aubio.h>
@@ -21,8 +22,6 @@ namespace {
 constexpr unsigned kHopSize = 256; // about 6 ms at 44.1 kHz: the beats' resolution
 constexpr unsigned kWindowSize = 1024;
 constexpr float kMinBeatGap = 0.25f; // seconds: 240 beats a minute at most
-constexpr int kMinDisplaySeconds = 1;
-constexpr int kMaxDisplaySeconds = 60;
 
 // aubio's complaints (an unreadable file) go into the program's log, not to the terminal.
 void aubioLog(sint_t, const char_t* message, void*)
@@ -162,6 +161,11 @@ VideoClock videoClockFor(const std::string& frameRateText)
     return clock;
 }
 
+VideoClock videoClockFor(const OutputProfile* profile)
+{
+    return videoClockFor(profile ? profile->currentText(ProfileParameterId::VideoFrameRate) : "25");
+}
+
 long long plannedFrames(const Slideshow& slideshow, const TimingPlan& plan, const VideoClock& clock)
 {
     if (slideshow.photoCount() < 1)
@@ -281,6 +285,20 @@ TimingPlan withoutFineTiming(const Slideshow& slideshow)
     TimingPlan plan = currentTiming(slideshow);
     std::fill(plan.fineFrames.begin(), plan.fineFrames.end(), 0);
     return plan;
+}
+
+TimingPlan planMusicTiming(const Slideshow& slideshow, MusicTiming timing,
+                           const std::vector<MusicAnalysis>& tracks, bool loop,
+                           const VideoClock& clock)
+{
+    if (timing == MusicTiming::FitToMusic)
+        return fitToMusic(slideshow, joinedMusic(tracks, false, 0.0).seconds, clock);
+    // Beats for as long as the video may last: its whole-second length and a minute more.
+    const double until =
+        static_cast<double>(plannedFrames(slideshow, withoutFineTiming(slideshow), clock)) /
+            clock.playRate +
+        60.0;
+    return changesOnBeat(slideshow, joinedMusic(tracks, loop, until).beats, clock);
 }
 
 void applyTimingPlan(Slideshow& slideshow, const TimingPlan& plan)

@@ -6,6 +6,7 @@
 
 namespace pictavo {
 
+class OutputProfile;
 class Slideshow;
 
 // What the music of a slideshow offers for timing: its exact length and its beats.
@@ -42,8 +43,9 @@ struct VideoClock {
     double playRate = 25.0;
 };
 
-// The clock of a profile's frame-rate text ("25", "29.97", "60").
+// The clock of a profile's frame-rate text ("25", "29.97", "60"), and of a profile (25 without).
 VideoClock videoClockFor(const std::string& frameRateText);
+VideoClock videoClockFor(const OutputProfile* profile);
 
 // The frames a run of the slideshow emits with this timing (opening, then every step).
 long long plannedFrames(const Slideshow& slideshow, const TimingPlan& plan,
@@ -63,6 +65,15 @@ TimingPlan changesOnBeat(const Slideshow& slideshow, const std::vector<double>& 
 
 // Every photo back to whole seconds.
 TimingPlan withoutFineTiming(const Slideshow& slideshow);
+
+// What a slideshow is timed to: its end to the music's, or its photo changes to the beats.
+enum class MusicTiming { FitToMusic, ChangesOnBeat };
+
+// The plan of either timing for the slideshow from its music (the tracks one after another,
+// repeated when they loop, as the video plays them).
+TimingPlan planMusicTiming(const Slideshow& slideshow, MusicTiming timing,
+                           const std::vector<MusicAnalysis>& tracks, bool loop,
+                           const VideoClock& clock);
 
 // Takes a plan's timing into the slideshow's photos and re-times it.
 void applyTimingPlan(Slideshow& slideshow, const TimingPlan& plan);

@@ -25,6 +25,11 @@ constexpr float frameRate(VideoStandard standard)
     return standard == kVideoStandardPal ? kPalFrameRate : kNtscFrameRate;
 }
 
+// The durations a photo may have, in whole seconds.
+constexpr int kMinDisplaySeconds = 1;
+constexpr int kMaxDisplaySeconds = 60;
+constexpr int kMaxTransitionSeconds = 10;
+
 // The largest fine timing of a photo either way, in frames (a minute at 60 frames per second).
 constexpr int kMaxFineFrames = 3600;
 

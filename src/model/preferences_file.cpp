@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lengths the settings offer; values beyond them (hand-edited files) are brought inside.
-constexpr int kMaxDisplaySeconds = 60;
-constexpr int kMaxTransitionSeconds = 10;
 
 std::string flagText(bool flag)
 {

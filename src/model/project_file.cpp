@@ -31,9 +31,6 @@ namespace {
 
 // The lengths the program offers for a photo; values beyond them (hand-edited files) are
 // brought inside so that the timing arithmetic stays within range.
-constexpr int kMinDisplaySeconds = 1;
-constexpr int kMaxDisplaySeconds = 60;
-constexpr int kMaxTransitionSeconds = 10;
 // A photo's fine timing, written only when it has one.
 constexpr const char* kFineTimingElement = "FineTiming";
 

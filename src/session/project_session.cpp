@@ -1036,22 +1036,11 @@ void ProjectSession::musicRead(ItemId slideshowId, MusicTiming timing,
         }
     }
     const OutputProfile* profile = project_.outputProfiles().currentProfile();
-    const VideoClock clock =
-        videoClockFor(profile ? profile->currentText(ProfileParameterId::VideoFrameRate) : "25");
-    TimingPlan plan;
-    QString text;
-    if (timing == MusicTiming::FitToMusic) {
-        plan = fitToMusic(*show, joinedMusic(tracks, false, 0.0).seconds, clock);
-        text = tr("Fit slideshow to music");
-    } else {
-        const double until =
-            static_cast<double>(plannedFrames(*show, withoutFineTiming(*show), clock)) /
-                clock.playRate +
-            60.0;
-        plan = changesOnBeat(
-            *show, joinedMusic(tracks, project_.preferences().loopAudio, until).beats, clock);
-        text = tr("Changes on the beat");
-    }
+    const VideoClock clock = videoClockFor(profile);
+    const TimingPlan plan =
+        planMusicTiming(*show, timing, tracks, project_.preferences().loopAudio, clock);
+    const QString text = timing == MusicTiming::FitToMusic ? tr("Fit slideshow to music")
+                                                           : tr("Changes on the beat");
     if (!plan.ok()) {
         notifier().showMessage(plan.refusal);
         emit statusMessage(QString());

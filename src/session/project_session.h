@@ -5,6 +5,7 @@
 // Pages call its commands and listen to its notifications; they never edit the model behind
 // its back. Everything here runs on the thread that owns the session (the UI thread).
 
+#include "audio/music_analysis.h"
 #include "model/item_id.h"
 #include "model/photo_settings.h"
 #include "model/preferences.h"
@@ -28,9 +29,6 @@
 #include <vector>
 
 namespace pictavo {
-
-struct MusicAnalysis;
-struct TimingPlan;
 
 struct OpenedProject;
 struct SlideshowState;
@@ -163,7 +161,7 @@ public:
     // slideshow as it is at that moment, is taken as one undoable step. A slideshow that cannot
     // be timed so keeps its timing and the reason is said in a message; anything worth knowing
     // about a change goes to the status line.
-    enum class MusicTiming { FitToMusic, ChangesOnBeat };
+    using MusicTiming = pictavo::MusicTiming;
     void timeToMusic(int slideshow, MusicTiming timing);
     bool musicBeingRead() const { return musicReads_ > 0; }
     // Every photo of the slideshow back to whole seconds (undoable).
